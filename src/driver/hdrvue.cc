@@ -1,0 +1,141 @@
+#include "driver/hdrvue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "console/output.h"
+#include "console/safe_text.h"
+#include "console/terminal.h"
+#include "index/index_report.h"
+#include "table/table_header.h"
+#include "table/table_report.h"
+
+namespace hdrvue {
+namespace {
+
+constexpr char kBold[] = "\x1b[1m";
+constexpr char kNormal[] = "\x1b[0m";
+
+void print_usage() {
+  print("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal, kBold,
+        kNormal);
+  print("\nThis program will detect, by file extension, the type of");
+  print("\nfile you are requesting information about.  If it detects");
+  print("\na file extension of DBF, it will display data about the");
+  print("\ndatabase.  If it detects NDX, NTX or IDX it will display");
+  print("\ninformation about the index file.");
+}
+
+[[noreturn]] void refuse_for_memory() {
+  print("\nNot enough memory to run this application.  Please\n");
+  print("remove all memory resident software before trying again.\n");
+  leave_with_status(1);
+}
+
+[[noreturn]] void refuse_missing_file(char* name_copy) {
+  upper_case(name_copy);
+  make_terminal_safe(name_copy);
+  print("\n%s was not found, please check the filename.\n", name_copy);
+  leave_with_status(1);
+}
+
+// Opens `name` for binary reading. A directory opens on Linux but is not a
+// file to report on, so it counts as not found.
+FILE* open_for_reading(const char* name) {
+  FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return nullptr;
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+enum class Report { table, index, none };
+
+// The report a name asks for, from the tags it contains anywhere (drive and
+// directories included), DBF first. Upper-cases `argument` in place.
+Report classify_by_name(char* argument) {
+  upper_case(argument);
+  if (std::strstr(argument, "DBF") != nullptr) return Report::table;
+  static constexpr const char* kIndexTags[] = {"NTX", "NDX", "IDX"};
+  for (const char* tag : kIndexTags) {
+    if (std::strstr(argument, tag) != nullptr) return Report::index;
+  }
+  return Report::none;
+}
+
+}  // namespace
+
+void run_hdrvue(int argc, char** argv, ZeroAllocator allocate) {
+  WorkBuffers buffers{
+      static_cast<std::uint8_t*>(allocate(kHeaderBufferSize, 1)),
+      static_cast<char*>(allocate(kFieldNameBufferSize, 1)),
+      static_cast<char*>(allocate(kFieldTypeBufferSize, 1)),
+  };
+
+  output_to(stdout);
+  console_open();
+  console_hide_cursor();
+  console_clear_screen();
+
+  if (buffers.header == nullptr || buffers.field_name == nullptr ||
+      buffers.field_type == nullptr) {
+    refuse_for_memory();
+  }
+  if (argc < 2) {
+    print_usage();
+    leave_with_status(1);
+  }
+
+  // The whole argument, however long: a cut name would open another file.
+  char* name_copy = static_cast<char*>(allocate(std::strlen(argv[1]) + 1, 1));
+  if (name_copy == nullptr) refuse_for_memory();
+  std::strcpy(name_copy, argv[1]);
+
+  FILE* file = open_for_reading(name_copy);
+  if (file == nullptr) refuse_missing_file(name_copy);
+
+  switch (classify_by_name(argv[1])) {
+    case Report::table:
+      report_table(file, buffers);
+      break;
+    case Report::index:
+      report_index(file, name_copy);
+      break;
+    case Report::none:
+      break;
+  }
+  std::fclose(file);
+  show_closing_screen();
+}
+
+void show_closing_screen() {
+  // The report is complete; let it out before waiting. Output that is lost
+  // leaves nothing to look at, so the run ends there.
+  if (flush_output() != 0) leave_with_status(1);
+  console_wait_key();
+  console_clear_screen();
+  console_set_position(10, 31);
+  console_write_text("A Little Utility by");
+  console_set_position(11, 24);
+  console_write_text(kCreditLine);
+  console_wait_key();
+  console_clear_screen();
+  leave_with_status(0);
+}
+
+void leave_with_status(int status) {
+  console_show_cursor();
+  console_close();
+  if (const int error = flush_output(); error != 0) {
+    std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
+    status = 1;
+  }
+  std::exit(status);
+}
+
+}  // namespace hdrvue

@@ -1,0 +1,30 @@
+// The program's flow from its command line to its exit status.
+#pragma once
+
+#include <cstddef>
+
+namespace hdrvue {
+
+// Requests a zero-filled block, as calloc() does; nullptr when none is had.
+using ZeroAllocator = void* (*)(std::size_t count, std::size_t size);
+
+// The whole run: set-up, the refusals, one report or none, the closing
+// screen. `allocate` provides the work buffers and the name copy. Never
+// returns: every way out passes leave_with_status().
+[[noreturn]] void run_hdrvue(int argc, char** argv, ZeroAllocator allocate);
+
+// The closing sequence after the report: wait for a key, the two lines of the
+// closing screen, wait for a key, clear the screen, status 0.
+[[noreturn]] void show_closing_screen();
+
+// The one exit path: shows the cursor, gives the terminal back and ends the
+// process with `status`. When standard output could not be written, says so
+// on standard error and ends with status 1 instead.
+[[noreturn]] void leave_with_status(int status);
+
+// The line under "A Little Utility by" on the closing screen: 32 characters,
+// columns 24 to 55.
+inline constexpr char kCreditLine[] = "hdrvue authors -- see man hdrvue";
+static_assert(sizeof kCreditLine - 1 == 32);
+
+}  // namespace hdrvue

@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "driver/hdrvue.h"
+
+int main(int argc, char** argv) { hdrvue::run_hdrvue(argc, argv, std::calloc); }

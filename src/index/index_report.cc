@@ -1,0 +1,29 @@
+#include "index/index_report.h"
+
+#include "console/output.h"
+#include "console/safe_text.h"
+#include "index/index_kind.h"
+
+namespace hdrvue {
+
+void report_index(FILE* index, char* name_copy) {
+  const IndexKind kind = detect_index_kind(index);
+
+  // One line of at most 99 bytes, its line feed included. A zero byte does
+  // not stop the reading, but the expression as shown ends there.
+  char expression[kExpressionLength + 1] = {};
+  if (kind != IndexKind::unknown) {
+    std::fseek(index, expression_offset(kind), SEEK_SET);
+    if (std::fgets(expression, sizeof expression, index) == nullptr) expression[0] = '\0';
+  }
+
+  upper_case(name_copy);
+  make_terminal_safe(name_copy);
+  print("\n\n        Filename : %s", name_copy);
+  print("\n            Type : %s", index_kind_name(kind));
+  upper_case(expression);
+  make_terminal_safe(expression);
+  print("\nIndex Expression : %s\n\n", expression);
+}
+
+}  // namespace hdrvue

@@ -1,0 +1,72 @@
+// Helpers shared by the tests: table and index images built in memory, the
+// reports captured as text, and the program run as a process.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hdrvue::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A table header of `header_length` bytes (at least 12) with the given
+// summary; field descriptors are added with put_field().
+Bytes table_header(std::uint8_t signature, std::uint8_t year, std::uint8_t month,
+                   std::uint8_t day, std::uint32_t records, std::uint16_t header_length,
+                   std::uint16_t record_length);
+
+// Writes the k-th descriptor (k from 1), growing `header` if needed.
+void put_field(Bytes& header, unsigned k, const std::string& name, std::uint8_t type,
+               std::uint8_t length, std::uint8_t decimals);
+
+// The header of the sample in the format description: two fields, NAME and
+// AMOUNT, H = 98, dated March 7, 1989.
+Bytes sample_table();
+extern const char kSampleReport[];
+
+// An index image of `size` bytes filled with `fill`, with `expression`
+// written at `offset`.
+Bytes index_image(std::size_t size, long offset, const std::string& expression,
+                  std::uint8_t fill = 0);
+
+// A read stream over `bytes` (a temporary file, so empty files work too).
+FILE* stream_of(const Bytes& bytes);
+
+// What the table report prints for `bytes`; `accepted` tells whether the
+// signature was accepted.
+std::string table_report_of(const Bytes& bytes, bool* accepted = nullptr);
+
+// What the index report prints for `bytes` under the file name `name`.
+std::string index_report_of(const Bytes& bytes, const std::string& name);
+
+// A directory that lives as long as the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes `bytes` to a file called `name` in the directory; returns its path.
+  std::string write(const std::string& name, const Bytes& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 if killed by a signal
+  int signal = 0;
+};
+
+// Runs the hdrvue binary with `arguments`, in a new session with no
+// controlling terminal and standard input from /dev/null. `stdout_path`, if
+// given, is opened as standard output instead of a pipe.
+RunResult run_program(const std::vector<std::string>& arguments,
+                      const char* stdout_path = nullptr);
+
+}  // namespace hdrvue::testing
