@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "index/index_kind.h"
+#include "test_support.h"
+
+namespace hdrvue::testing {
+namespace {
+
+std::string report(const std::string& name, const std::string& type,
+                   const std::string& expression) {
+  return "\n\n        Filename : " + name + "\n            Type : " + type +
+         "\nIndex Expression : " + expression + "\n\n";
+}
+
+TEST(IndexReport, PrintsTheNamesNtxSample) {
+  Bytes image = index_image(1024, 22, "upper(last)+upper(first)");
+  EXPECT_EQ(index_report_of(image, "C:\\data\\names.ntx"),
+            report("C:\\DATA\\NAMES.NTX", "Clip", "UPPER(LAST)+UPPER(FIRST)"));
+}
+
+TEST(IndexReport, KindAndExpression) {
+  struct Case {
+    const char* what;
+    Bytes image;
+    const char* type;
+    std::string expression;
+  };
+  Bytes pair_only = index_image(64, 10, "A");
+  pair_only[12] = 'B';  // byte 11 stays zero: only 10 and 12 matter
+  Bytes gap_at_12 = index_image(64, 10, "AB");  // byte 12 is not printable
+  gap_at_12[16] = 'K';
+  gap_at_12[18] = 'Y';
+  Bytes with_zero = index_image(64, 24, "NAME");
+  with_zero[26] = 'M';
+  with_zero[28] = 0;  // shown up to here
+  with_zero[29] = 'X';
+  const Case cases[] = {
+      {"dBase II at 10", index_image(64, 10, "key"), "dB2", "KEY"},
+      {"FoxBase at 16", index_image(64, 16, "city+zip"), "Fox", "CITY+ZIP"},
+      {"Clipper at 22", index_image(64, 22, "ntx_char->v1"), "Clip", "NTX_CHAR->V1"},
+      {"dBase III at 24", index_image(64, 24, "v1+v2"), "dB3", "V1+V2"},
+      {"10 wins over later offsets", index_image(64, 10, std::string(40, 'a')), "dB2",
+       std::string(40, 'A')},
+      {"the byte between never matters", pair_only, "dB2", "A"},
+      {"byte 12 not printable moves on", gap_at_12, "Fox", "K"},
+      {"nothing printable", index_image(64, 0, ""), "Unk", ""},
+      {"12 bytes", index_image(12, 10, "AB"), "Unk", ""},
+      {"13 bytes", index_image(13, 10, "ABC"), "dB2", "ABC"},
+      {"empty file", {}, "Unk", ""},
+      {"cut to 99 bytes", index_image(300, 24, std::string(150, 'x')), "dB3",
+       std::string(99, 'X')},
+      {"a zero byte ends it", with_zero, "dB3", "NAME"},
+      {"a line feed ends the line", index_image(64, 24, "ABC\nD"), "dB3", "ABC?"},
+      {"digits and signs unchanged", index_image(64, 24, "str(n,10,2)+dtos(d)"), "dB3",
+       "STR(N,10,2)+DTOS(D)"},
+      {"control bytes", index_image(64, 24, "AB \x1b]0;x\x07 c"), "dB3", "AB ?]0;X? C"},
+      {"ends at end of file", index_image(0, 22, "ab"), "Unk", ""},
+      {"ends at end of file, longer", index_image(0, 22, "abcd"), "Clip", "ABCD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(index_report_of(c.image, "x.idx"), report("X.IDX", c.type, c.expression));
+  }
+}
+
+TEST(IndexReport, FileNameIsMadeSafe) {
+  EXPECT_EQ(index_report_of(index_image(64, 24, "KEY"), "\x1b[2Jnames\xc3\xa9.idx"),
+            report("?[2JNAMES\xc3\xa9.IDX", "dB3", "KEY"));
+}
+
+TEST(HasPrintablePair, LooksAtOffsetAndOffsetPlusTwo) {
+  for (int middle : {0x00, 0x1b, int{'x'}, 0xFF}) {
+    SCOPED_TRACE(middle);
+    Bytes image = {' ', static_cast<std::uint8_t>(middle), '~'};
+    FILE* stream = stream_of(image);
+    EXPECT_TRUE(has_printable_pair(stream, 0));
+    EXPECT_FALSE(has_printable_pair(stream, 1));  // the third byte is past the end
+    std::fclose(stream);
+  }
+  for (int edge : {0x1F, 0x7F, 0x80}) {
+    SCOPED_TRACE(edge);
+    FILE* stream = stream_of({static_cast<std::uint8_t>(edge), 'A', 'A'});
+    EXPECT_FALSE(has_printable_pair(stream, 0));
+    std::fclose(stream);
+  }
+}
+
+}  // namespace
+}  // namespace hdrvue::testing

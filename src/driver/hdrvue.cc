@@ -1,5 +1,6 @@
 #include "driver/hdrvue.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,9 @@ void run_hdrvue(int argc, char** argv, ZeroAllocator allocate) {
       static_cast<char*>(allocate(kFieldTypeBufferSize, 1)),
   };
 
+  // A reader that goes away is a write error like any other, reported on the
+  // way out with the terminal given back, not a silent death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   output_to(stdout);
   console_open();
   console_hide_cursor();
