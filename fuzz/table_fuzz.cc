@@ -1,6 +1,4 @@
 // libFuzzer target: the table report on any bytes.
-#include <cstdlib>
-
 #include "fuzz_support.h"
 #include "table/table_header.h"
 #include "table/table_report.h"
@@ -8,9 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hdrvue;
   FILE* table = fuzzing::open_bytes(data, size);
-  WorkBuffers buffers{static_cast<std::uint8_t*>(std::calloc(kHeaderBufferSize, 1)),
-                      static_cast<char*>(std::calloc(kFieldNameBufferSize, 1)),
-                      static_cast<char*>(std::calloc(kFieldTypeBufferSize, 1))};
+  WorkBuffers buffers = request_work_buffers(kSystemMemory);
   fuzzing::check_report([&] {
     if (!print_table_report(table, buffers)) release_work_buffers(buffers);
   });

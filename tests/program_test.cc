@@ -151,7 +151,9 @@ TEST(Program, ClosedPipeIsAFailure) {
   EXPECT_EQ(run.status, 1);
 }
 
-void* no_memory(std::size_t, std::size_t) { return nullptr; }
+void* no_memory(std::size_t) { return nullptr; }
+void release_nothing(void*, std::size_t) {}
+const MemorySource kNoMemory = {no_memory, release_nothing};
 
 TEST(Program, MemoryRefusal) {
   int out[2];
@@ -164,7 +166,7 @@ TEST(Program, MemoryRefusal) {
     char program[] = "hdrvue";
     char name[] = "orders.dbf";
     char* argv[] = {program, name, nullptr};
-    run_hdrvue(2, argv, no_memory);
+    run_hdrvue(2, argv, kNoMemory);
   }
   close(out[1]);
   std::string text;

@@ -106,9 +106,7 @@ std::string captured(Report report) {
 
 std::string table_report_of(const Bytes& bytes, bool* accepted) {
   FILE* table = stream_of(bytes);
-  WorkBuffers buffers{static_cast<std::uint8_t*>(std::calloc(kHeaderBufferSize, 1)),
-                      static_cast<char*>(std::calloc(kFieldNameBufferSize, 1)),
-                      static_cast<char*>(std::calloc(kFieldTypeBufferSize, 1))};
+  WorkBuffers buffers = request_work_buffers(kSystemMemory);
   bool ok = false;
   std::string text = captured([&] { ok = print_table_report(table, buffers); });
   if (!ok) release_work_buffers(buffers);

@@ -71,12 +71,8 @@ Report classify_by_name(char* argument) {
 
 }  // namespace
 
-void run_hdrvue(int argc, char** argv, ZeroAllocator allocate) {
-  WorkBuffers buffers{
-      static_cast<std::uint8_t*>(allocate(kHeaderBufferSize, 1)),
-      static_cast<char*>(allocate(kFieldNameBufferSize, 1)),
-      static_cast<char*>(allocate(kFieldTypeBufferSize, 1)),
-  };
+void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
+  WorkBuffers buffers = request_work_buffers(memory);
 
   // A reader that goes away is a write error like any other, reported on the
   // way out with the terminal given back, not a silent death by SIGPIPE.
@@ -86,17 +82,14 @@ void run_hdrvue(int argc, char** argv, ZeroAllocator allocate) {
   console_hide_cursor();
   console_clear_screen();
 
-  if (buffers.header == nullptr || buffers.field_name == nullptr ||
-      buffers.field_type == nullptr) {
-    refuse_for_memory();
-  }
+  if (!buffers.complete()) refuse_for_memory();
   if (argc < 2) {
     print_usage();
     leave_with_status(1);
   }
 
   // The whole argument, however long: a cut name would open another file.
-  char* name_copy = static_cast<char*>(allocate(std::strlen(argv[1]) + 1, 1));
+  char* name_copy = static_cast<char*>(memory.request(std::strlen(argv[1]) + 1));
   if (name_copy == nullptr) refuse_for_memory();
   std::strcpy(name_copy, argv[1]);
 

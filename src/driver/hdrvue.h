@@ -1,17 +1,14 @@
 // The program's flow from its command line to its exit status.
 #pragma once
 
-#include <cstddef>
+#include "driver/memory.h"
 
 namespace hdrvue {
 
-// Requests a zero-filled block, as calloc() does; nullptr when none is had.
-using ZeroAllocator = void* (*)(std::size_t count, std::size_t size);
-
 // The whole run: set-up, the refusals, one report or none, the closing
-// screen. `allocate` provides the work buffers and the name copy. Never
+// screen. `memory` provides the work buffers and the name copy. Never
 // returns: every way out passes leave_with_status().
-[[noreturn]] void run_hdrvue(int argc, char** argv, ZeroAllocator allocate);
+[[noreturn]] void run_hdrvue(int argc, char** argv, const MemorySource& memory);
 
 // The closing sequence after the report: wait for a key, the two lines of the
 // closing screen, wait for a key, clear the screen, status 0.

@@ -1,5 +1,4 @@
-#include <cstdlib>
-
 #include "driver/hdrvue.h"
+#include "driver/memory.h"
 
-int main(int argc, char** argv) { hdrvue::run_hdrvue(argc, argv, std::calloc); }
+int main(int argc, char** argv) { hdrvue::run_hdrvue(argc, argv, hdrvue::kSystemMemory); }

@@ -1,7 +1,6 @@
 #include "table/table_report.h"
 
 #include <cinttypes>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/output.h"
@@ -11,11 +10,22 @@
 
 namespace hdrvue {
 
+WorkBuffers request_work_buffers(const MemorySource& memory) {
+  WorkBuffers buffers;
+  buffers.header = static_cast<std::uint8_t*>(memory.request(kHeaderBufferSize));
+  buffers.field_name = static_cast<char*>(memory.request(kFieldNameBufferSize));
+  buffers.field_type = static_cast<char*>(memory.request(kFieldTypeBufferSize));
+  buffers.memory = &memory;
+  return buffers;
+}
+
 void release_work_buffers(WorkBuffers& buffers) {
-  std::free(buffers.header);
-  std::free(buffers.field_name);
-  std::free(buffers.field_type);
-  buffers = WorkBuffers{nullptr, nullptr, nullptr};
+  buffers.memory->release(buffers.header, kHeaderBufferSize);
+  buffers.memory->release(buffers.field_name, kFieldNameBufferSize);
+  buffers.memory->release(buffers.field_type, kFieldTypeBufferSize);
+  buffers.header = nullptr;
+  buffers.field_name = nullptr;
+  buffers.field_type = nullptr;
 }
 
 bool print_table_report(FILE* table, WorkBuffers& buffers) {

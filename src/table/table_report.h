@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "driver/memory.h"
+
 namespace hdrvue {
 
 // The three zero-filled blocks the program requests at start. The table
@@ -13,7 +15,16 @@ struct WorkBuffers {
   std::uint8_t* header;  // kHeaderBufferSize bytes
   char* field_name;      // kFieldNameBufferSize bytes
   char* field_type;      // kFieldTypeBufferSize bytes
+  const MemorySource* memory;
+
+  // True when all three requests were met.
+  bool complete() const {
+    return header != nullptr && field_name != nullptr && field_type != nullptr;
+  }
 };
+
+// Requests the three blocks from `memory`, all three before any is tested.
+WorkBuffers request_work_buffers(const MemorySource& memory);
 
 // Releases the three blocks, in the order they were requested.
 void release_work_buffers(WorkBuffers& buffers);

@@ -1,0 +1,20 @@
+// Where the program's zero-filled work blocks come from.
+#pragma once
+
+#include <cstddef>
+
+namespace hdrvue {
+
+// A pair of calls that request a zero-filled block of `bytes` bytes (nullptr
+// when none is had) and give it back. Tests put in one that fails.
+struct MemorySource {
+  void* (*request)(std::size_t bytes);
+  void (*release)(void* block, std::size_t bytes);
+};
+
+// The system's memory. Large blocks are mapped straight from the kernel,
+// which hands them out zeroed: the 64 KiB header buffer is then neither
+// cleared byte by byte nor touched beyond the pages a header fills.
+extern const MemorySource kSystemMemory;
+
+}  // namespace hdrvue
