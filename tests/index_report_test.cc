@@ -70,6 +70,20 @@ TEST(IndexReport, FileNameIsMadeSafe) {
             report("?[2JNAMES\xc3\xa9.IDX", "dB3", "KEY"));
 }
 
+TEST(IndexReport, EveryTruncationOfAValidIndex) {
+  const std::string expression = "NAMES->LAST";
+  const Bytes full = index_image(1024, 22, expression);
+  for (std::size_t length = 0; length <= 64; ++length) {
+    SCOPED_TRACE(length);
+    const Bytes cut(full.begin(), full.begin() + static_cast<long>(length));
+    // The pair at 22 and 24 needs 25 bytes; then as much of the expression as is left.
+    const std::string expected =
+        length < 25 ? report("X.NTX", "Unk", "")
+                    : report("X.NTX", "Clip", expression.substr(0, length - 22));
+    EXPECT_EQ(index_report_of(cut, "x.ntx"), expected);
+  }
+}
+
 TEST(HasPrintablePair, LooksAtOffsetAndOffsetPlusTwo) {
   for (int middle : {0x00, 0x1b, int{'x'}, 0xFF}) {
     SCOPED_TRACE(middle);
