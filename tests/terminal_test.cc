@@ -112,10 +112,14 @@ class Screen {
 // terminal, started straight from the test (no shell between).
 class Session {
  public:
+  // With `as_job`, the program runs as a job of a small job-control shell
+  // (its own process group in the foreground, the shell its parent), so
+  // that Ctrl-Z really stops it; see wait_stopped() and resume().
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
-          const char* stdout_path = nullptr) {
+          const char* stdout_path = nullptr, bool as_job = false) {
     winsize size{kRows, kColumns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0) std::abort();
     tcgetattr(slave_, &before_);
     child_ = fork();
     if (child_ == 0) {
@@ -126,17 +130,11 @@ class Session {
         dup2(out, 1);
         close(out);
       }
-      std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
-      if (term != nullptr) env_strings.push_back(std::string("TERM=") + term);
-      std::vector<char*> env;
-      for (std::string& e : env_strings) env.push_back(e.data());
-      env.push_back(nullptr);
-      std::vector<char*> argv = {const_cast<char*>(HDRVUE_BINARY)};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execve(HDRVUE_BINARY, argv.data(), env.data());
-      _exit(127);
+      if (as_job) run_as_job(arguments, term);
+      exec_program(arguments, term);
     }
+    close(shell_events_[1]);
+    close(shell_commands_[0]);
   }
 
   ~Session() {
@@ -146,7 +144,24 @@ class Session {
     }
     close(master_);
     close(slave_);
+    close(shell_events_[0]);
+    close(shell_commands_[1]);
   }
+
+  // For a job: true once the shell has seen the program stop.
+  bool wait_stopped(std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pump(10);
+      pollfd ready = {shell_events_[0], POLLIN, 0};
+      char event;
+      if (poll(&ready, 1, 0) == 1 && read(shell_events_[0], &event, 1) == 1) return true;
+    }
+    return false;
+  }
+
+  // For a stopped job: what `fg` does.
+  void resume() { ASSERT_EQ(write(shell_commands_[1], "c", 1), 1); }
 
   // Reads what the program writes until `done` holds or `timeout` passes.
   bool wait_for(const std::function<bool(const Screen&)>& done,
@@ -212,8 +227,53 @@ class Session {
     }
   }
 
+  [[noreturn]] static void exec_program(const std::vector<std::string>& arguments,
+                                        const char* term) {
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
+    if (term != nullptr) env_strings.push_back(std::string("TERM=") + term);
+    std::vector<char*> env;
+    for (std::string& e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(HDRVUE_BINARY)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execve(HDRVUE_BINARY, argv.data(), env.data());
+    _exit(127);
+  }
+
+  // The shell: puts the program in the foreground, tells the test when it
+  // stops, takes the terminal back meanwhile, and on the test's word
+  // continues it in the foreground. Ends with the program's status.
+  [[noreturn]] void run_as_job(const std::vector<std::string>& arguments, const char* term) {
+    close(shell_events_[0]);
+    close(shell_commands_[1]);
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      exec_program(arguments, term);
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+      if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      tcsetpgrp(0, getpgrp());
+      if (write(shell_events_[1], "S", 1) != 1) _exit(126);
+      char command;
+      if (read(shell_commands_[0], &command, 1) != 1) _exit(126);
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    }
+  }
+
   int master_ = -1;
   int slave_ = -1;
+  int shell_events_[2] = {-1, -1};
+  int shell_commands_[2] = {-1, -1};
   pid_t child_ = -1;
   int status_ = 0;
   bool exited_ = false;
@@ -322,6 +382,28 @@ TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
   run.send("xy");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
+  Session run({sample_}, "xterm", nullptr, /*as_job=*/true);
+  ASSERT_TRUE(run.wait_for_text("Dialect"));
+  ASSERT_FALSE(run.screen().cursor_visible());
+  run.send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(run.wait_stopped()) << run.raw();
+  EXPECT_TRUE(run.screen().cursor_visible());
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+
+  run.resume();
+  ASSERT_TRUE(run.wait_for([&](const Screen& s) {
+    return !s.cursor_visible() && (run.now().c_lflag & (ICANON | ECHO)) == 0;
+  }));
+  run.send("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.send("x");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_TRUE(run.screen().cursor_visible());
   EXPECT_TRUE(same_mode(run.now(), run.before()));
 }
 

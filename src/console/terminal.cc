@@ -82,8 +82,7 @@ void on_fatal_signal(int signal_number) {
 void on_stop_signal(int signal_number);
 
 void install(int signal_number, void (*handler)(int)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
