@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/hdrvue.h"
 #include "test_support.h"
@@ -149,6 +152,32 @@ TEST(Program, ClosedPipeIsAFailure) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.err, "hdrvue: standard output: Broken pipe\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// The README shows real runs on the shipped samples; keep it so.
+TEST(Program, ReadmeExamplesAreRealRuns) {
+  const std::string top = std::string(HDRVUE_SAMPLES) + "/..";
+  std::ifstream readme(top + "/README.md");
+  ASSERT_TRUE(readme.good());
+  std::stringstream text;
+  text << readme.rdbuf();
+  std::vector<std::string> examples;
+  const std::string open = "```text\n";
+  for (std::size_t at = text.str().find(open); at != std::string::npos;
+       at = text.str().find(open, at)) {
+    at += open.size();
+    const std::size_t end = text.str().find("```", at);
+    examples.push_back(text.str().substr(at, end - at));
+  }
+  ASSERT_EQ(examples.size(), 2u);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(top.c_str()), 0);
+  const RunResult table = run_program({"samples/orders.dbf"});
+  const RunResult index = run_program({"samples/orders.ntx"});
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(table.out, examples[0]);
+  EXPECT_EQ(index.out, examples[1]);
 }
 
 void* no_memory(std::size_t) { return nullptr; }
