@@ -89,9 +89,10 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   }
 
   // The whole argument, however long: a cut name would open another file.
-  char* name_copy = static_cast<char*>(memory.request(std::strlen(argv[1]) + 1));
+  const std::size_t name_size = std::strlen(argv[1]) + 1;
+  char* name_copy = static_cast<char*>(memory.request(name_size));
   if (name_copy == nullptr) refuse_for_memory();
-  std::strcpy(name_copy, argv[1]);
+  std::memcpy(name_copy, argv[1], name_size);
 
   FILE* file = open_for_reading(name_copy);
   if (file == nullptr) refuse_missing_file(name_copy);

@@ -9,7 +9,7 @@ namespace {
 
 // From this size on a block is mapped; below it, it comes from the heap.
 // Both calls decide by the size alone, so they always agree.
-constexpr std::size_t kMappedFrom = 16 * 1024;
+constexpr std::size_t kMappedFrom = std::size_t{16} * 1024;
 
 void* request_zeroed(std::size_t bytes) {
   if (bytes < kMappedFrom) return std::calloc(1, bytes);
