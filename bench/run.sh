@@ -3,9 +3,14 @@
 # static C program that prints the same report (bench/floor.c), and prints
 # each ratio. It prints figures; it does not fail on them.
 #   bench/run.sh [RUNS]        (RUNS interleaved pairs per wall-time figure, 400 by default)
-# Needs: cmake, g++, gcc, valgrind, strace, GNU time (/usr/bin/time), dbview.
 set -euo pipefail
 runs=${1:-400}
+for tool in cmake gcc valgrind strace python3 dbview /usr/bin/time; do
+  command -v "$tool" >/dev/null || {
+    echo "bench: $tool is missing (apt-get install cmake g++ valgrind strace python3 dbview time)" >&2
+    exit 1
+  }
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-bench
 work=$(mktemp -d)
