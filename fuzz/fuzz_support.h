@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "console/output.h"
+#include "capture_output.h"
 
 namespace hdrvue::fuzzing {
 
@@ -22,17 +23,10 @@ inline FILE* open_bytes(const std::uint8_t* data, std::size_t size) {
 // control byte other than the line feed, or DEL.
 template <typename Report>
 void check_report(Report report) {
-  char* text = nullptr;
-  std::size_t length = 0;
-  FILE* sink = open_memstream(&text, &length);
-  output_to(sink);
-  report();
-  std::fclose(sink);
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
+  for (const char ch : testing::capture_output(report)) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
     if ((byte < 0x20 && byte != '\n') || byte == 0x7F) std::abort();
   }
-  std::free(text);
 }
 
 }  // namespace hdrvue::fuzzing

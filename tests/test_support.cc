@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/output.h"
+#include "capture_output.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
 #include "table/table_report.h"
@@ -85,30 +85,11 @@ FILE* stream_of(const Bytes& bytes) {
   return stream;
 }
 
-namespace {
-
-// Runs `report` with the output going into a string.
-template <typename Report>
-std::string captured(Report report) {
-  char* text = nullptr;
-  std::size_t length = 0;
-  FILE* sink = open_memstream(&text, &length);
-  output_to(sink);
-  report();
-  std::fclose(sink);
-  output_to(stdout);
-  std::string result(text, length);
-  std::free(text);
-  return result;
-}
-
-}  // namespace
-
 std::string table_report_of(const Bytes& bytes, bool* accepted) {
   FILE* table = stream_of(bytes);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   bool ok = false;
-  std::string text = captured([&] { ok = print_table_report(table, buffers); });
+  std::string text = capture_output([&] { ok = print_table_report(table, buffers); });
   if (!ok) release_work_buffers(buffers);
   std::fclose(table);
   if (accepted != nullptr) *accepted = ok;
@@ -119,7 +100,7 @@ std::string index_report_of(const Bytes& bytes, const std::string& name) {
   FILE* index = stream_of(bytes);
   std::vector<char> name_copy(name.begin(), name.end());
   name_copy.push_back('\0');
-  std::string text = captured([&] { report_index(index, name_copy.data()); });
+  std::string text = capture_output([&] { report_index(index, name_copy.data()); });
   std::fclose(index);
   return text;
 }
