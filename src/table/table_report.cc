@@ -35,11 +35,12 @@ bool print_table_report(FILE* table, WorkBuffers& buffers) {
   if (!is_table_signature(header[0])) return false;
 
   // The length is known only now; read the whole header again from the start.
-  const std::uint16_t declared_length = read_u16(header + 8);
+  // Everything after this works with the length that was read.
+  const std::uint16_t header_length = decode_table_header(header).header_length;
   std::fseek(table, 0, SEEK_SET);
-  std::fread(header, 1, declared_length, table);
+  std::fread(header, 1, header_length, table);
   TableHeader summary = decode_table_header(header);
-  summary.header_length = declared_length;  // the length that was read, whatever the file did since
+  summary.header_length = header_length;
   const unsigned field_count = count_fields(header, summary.header_length);
 
   const char* month = month_name(summary.month);
