@@ -150,14 +150,13 @@ class Session {
 
   // For a job: true once the shell has seen the program stop.
   bool wait_stopped(std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      pump(10);
-      pollfd ready = {shell_events_[0], POLLIN, 0};
-      char event;
-      if (poll(&ready, 1, 0) == 1 && read(shell_events_[0], &event, 1) == 1) return true;
-    }
-    return false;
+    return wait_for(
+        [&](const Screen&) {
+          pollfd ready = {shell_events_[0], POLLIN, 0};
+          char event;
+          return poll(&ready, 1, 0) == 1 && read(shell_events_[0], &event, 1) == 1;
+        },
+        timeout);
   }
 
   // For a stopped job: what `fg` does.
@@ -183,16 +182,10 @@ class Session {
 
   // Waits for the program to end; false if it is still running at `timeout`.
   bool wait_exit(std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      pump(10);
-      if (waitpid(child_, &status_, WNOHANG) == child_) {
-        exited_ = true;
-        pump(0);
-        return true;
-      }
-    }
-    return false;
+    exited_ = wait_for(
+        [&](const Screen&) { return waitpid(child_, &status_, WNOHANG) == child_; }, timeout);
+    if (exited_) pump(0);  // what it wrote last
+    return exited_;
   }
 
   int exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
