@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t skip = size > 0 ? 1 + name_length : 0;
   FILE* index = fuzzing::open_bytes(data + skip, size - skip);
-  fuzzing::check_report([&] { report_index(index, name.data()); });
+  fuzzing::check_report([&] { print_index_report(index, name.data()); });
   std::fclose(index);
   return 0;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+
+#include "capture_output.h"
+#include "index/index_report.h"
 
 #include "index/index_kind.h"
 #include "test_support.h"
@@ -65,6 +69,81 @@ TEST(IndexReport, KindAndExpression) {
   }
 }
 
+// `header`, zero-filled to `size` bytes, with `key` at `offset`.
+Bytes with_key(Bytes header, std::size_t size, std::size_t offset, const std::string& key) {
+  header.resize(size, 0);
+  for (std::size_t i = 0; i < key.size(); ++i) header[offset + i] = static_cast<std::uint8_t>(key[i]);
+  return header;
+}
+
+// Index headers as their writers lay them out, with the key expression
+// followed by zero bytes.
+Bytes clipper_index(const std::string& key) {  // .ntx: expression at 22
+  const Bytes image = {0x06, 0x00, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                 0x0A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x1E, 0x00};
+  return with_key(image, 1024, 22, key);
+}
+
+Bytes dbase3_index(const std::string& key) {  // .ndx: expression at 24
+  const Bytes image = {0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                 0x02, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00};
+  return with_key(image, 1024, 24, key);
+}
+
+Bytes foxbase_index(const std::string& key) {  // .idx: expression at 16
+  const Bytes image = {0x00, 0x02, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                 0x00, 0x06, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00};
+  return with_key(image, 1536, 16, key);
+}
+
+TEST(IndexReport, KeysOfOneOrTwoCharacters) {
+  struct Case {
+    const char* what;
+    Bytes image;
+    const char* type;
+    const char* expression;
+  };
+  Bytes cut_after_key = index_image(23, 22, "X");  // the file ends after the key
+  Bytes pair_later = foxbase_index("ID");
+  pair_later[24] = 'A';  // a pair at 24 and 26 wins over the short key at 16
+  pair_later[25] = 'B';
+  pair_later[26] = 'C';
+  Bytes space_key = clipper_index("I ");
+  const Case cases[] = {
+      {"Clipper on ID", clipper_index("ID"), "Clip", "ID"},
+      {"Clipper on X", clipper_index("x"), "Clip", "X"},
+      {"dBase III on ID", dbase3_index("ID"), "dB3", "ID"},
+      {"dBase III on X", dbase3_index("X"), "dB3", "X"},
+      {"FoxBase on ID", foxbase_index("id"), "Fox", "ID"},
+      {"FoxBase on X", foxbase_index("X"), "Fox", "X"},
+      {"a space as the second character", space_key, "Clip", "I "},
+      {"cut just after the key", cut_after_key, "Unk", ""},
+      {"cut one byte later", index_image(24, 22, "X"), "Unk", ""},
+      {"cut two bytes later", index_image(25, 22, "X"), "Clip", "X"},
+      {"a pair anywhere comes first", pair_later, "dB3", "ABC"},
+      {"a byte after the zero does not matter", index_image(64, 24, std::string("K\0\0Z", 4)), "dB3",
+       "K"},
+      {"a control byte is not a key", index_image(64, 24, std::string("K\x01\0", 3)), "Unk", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(index_report_of(c.image, "x.ntx"), report("X.NTX", c.type, c.expression));
+  }
+}
+
+TEST(IndexReport, AFailingReadPrintsNothing) {
+  // The first page of /proc/self/mem is never mapped: every read there fails.
+  FILE* failing = std::fopen("/proc/self/mem", "rb");
+  ASSERT_NE(failing, nullptr);
+  char name[] = "x.ntx";
+  std::string out;
+  int error = 0;
+  out = capture_output([&] { error = print_index_report(failing, name); });
+  std::fclose(failing);
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(out, "");
+}
+
 TEST(IndexReport, FileNameIsMadeSafe) {
   EXPECT_EQ(index_report_of(index_image(64, 24, "KEY"), "\x1b[2Jnames\xc3\xa9.idx"),
             report("?[2JNAMES\xc3\xa9.IDX", "dB3", "KEY"));
@@ -87,7 +166,7 @@ TEST(IndexReport, EveryTruncationOfAValidIndex) {
 TEST(HasPrintablePair, LooksAtOffsetAndOffsetPlusTwo) {
   for (int middle : {0x00, 0x1b, int{'x'}, 0xFF}) {
     SCOPED_TRACE(middle);
-    Bytes image = {' ', static_cast<std::uint8_t>(middle), '~'};
+    const Bytes image = {' ', static_cast<std::uint8_t>(middle), '~'};
     FILE* stream = stream_of(image);
     EXPECT_TRUE(has_printable_pair(stream, 0));
     EXPECT_FALSE(has_printable_pair(stream, 1));  // the third byte is past the end

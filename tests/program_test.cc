@@ -2,6 +2,7 @@
 // standard output, standard error and exit status.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,37 @@ TEST(Program, Refusals) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
   }
+}
+
+std::string upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+TEST(Program, AFileThatCannotBeReadIsRefused) {
+  TempDir dir;
+  // Every read of the first page of /proc/self/mem fails with EIO.
+  for (const char* name : {"mem.dbf", "mem.ntx", "mem.idx"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/" + name;
+    ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+    const RunResult run = run_program({path});
+    EXPECT_EQ(run.out, "\n" + upper(path) + " could not be read: Input/output error.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
+
+  // A pipe behind the name opens but refuses to seek. Holding it open for
+  // writing here lets the program's open return at once.
+  const std::string fifo = dir.path() + "/pipe.dbf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "\x03", 1), 1);
+  const RunResult run = run_program({fifo});
+  close(writer);
+  EXPECT_EQ(run.out, "\n" + upper(fifo) + " could not be read: Illegal seek.\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(Program, FurtherArgumentsChangeNothing) {

@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+
+#include "capture_output.h"
+#include "table/table_report.h"
 
 #include "test_support.h"
 
@@ -39,6 +43,22 @@ TEST(TableReport, RefusesEverySignatureButThoseOfTheFamily) {
   Bytes memo = sample_table();
   memo[0] = 0x83;
   EXPECT_EQ(table_report_of(memo), kSampleReport);
+}
+
+TEST(TableReport, AFailingReadPrintsNothing) {
+  // The first page of /proc/self/mem is never mapped: every read there fails.
+  FILE* failing = std::fopen("/proc/self/mem", "rb");
+  ASSERT_NE(failing, nullptr);
+  WorkBuffers buffers = request_work_buffers(kSystemMemory);
+  int error = 0;
+  TableOutcome outcome = TableOutcome::printed;
+  const std::string out =
+      capture_output([&] { outcome = print_table_report(failing, buffers, error); });
+  std::fclose(failing);
+  release_work_buffers(buffers);
+  EXPECT_EQ(outcome, TableOutcome::unreadable);
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(out, "");
 }
 
 TEST(TableReport, SummaryLines) {
@@ -138,6 +158,38 @@ TEST(TableReport, FieldLines) {
     const std::string report = table_report_of(header);
     EXPECT_EQ(field_lines(report), c.line);
     EXPECT_THAT(report, HasSubstr(std::string("\nDialect             : ") + c.dialect + "\n"));
+  }
+}
+
+TEST(TableReport, NamesInUtf8KeepTheColumns) {
+  // The type stands in column 18 whatever the name is made of: the name and
+  // its padding fill 10 columns on the screen, then 7 spaces follow.
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string shown;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {"German", "MENGE_\xc3\x84", "MENGE_\xc3\x84", 7},
+      {"three umlauts", "\xc3\x84\xc3\x96\xc3\x9c", "\xc3\x84\xc3\x96\xc3\x9c", 3},
+      {"Cyrillic, 10 bytes", "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90",
+       "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90", 5},
+      {"Chinese, two columns each", "\xe5\x90\x8d\xe5\x89\x8d", "\xe5\x90\x8d\xe5\x89\x8d", 4},
+      {"a combining mark", "CAFE\xcc\x81", "CAFE\xcc\x81", 4},
+      {"a cut character", "AB\xe5\x90", "AB??", 4},
+      {"a right-to-left override", "A\xe2\x80\xae" "BC", "A???BC", 6},
+      {"ten bytes, eight columns", "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", 8},
+      {"a character cut at the tenth byte", "ABCDEFGH\xe5\x90\x8d", "ABCDEFGH??", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes header = table_header(3, 89, 3, 7, 0, 65, 1);
+    put_field(header, 1, c.name, 'N', 5, 0);
+    header.resize(65);
+    header[64] = 0x0D;
+    EXPECT_EQ(field_lines(table_report_of(header)),
+              c.shown + std::string(10 - c.columns + 7, ' ') + "N          5           0\n");
   }
 }
 

@@ -88,8 +88,11 @@ FILE* stream_of(const Bytes& bytes) {
 std::string table_report_of(const Bytes& bytes, bool* accepted) {
   FILE* table = stream_of(bytes);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
+  int read_error = 0;
   bool ok = false;
-  std::string text = capture_output([&] { ok = print_table_report(table, buffers); });
+  std::string text = capture_output([&] {
+    ok = print_table_report(table, buffers, read_error) == TableOutcome::printed;
+  });
   if (!ok) release_work_buffers(buffers);
   std::fclose(table);
   if (accepted != nullptr) *accepted = ok;
@@ -100,7 +103,7 @@ std::string index_report_of(const Bytes& bytes, const std::string& name) {
   FILE* index = stream_of(bytes);
   std::vector<char> name_copy(name.begin(), name.end());
   name_copy.push_back('\0');
-  std::string text = capture_output([&] { report_index(index, name_copy.data()); });
+  std::string text = capture_output([&] { print_index_report(index, name_copy.data()); });
   std::fclose(index);
   return text;
 }

@@ -1,16 +1,42 @@
 #include "console/safe_text.h"
 
+#include "console/char_width_table.h"
+
 namespace hdrvue {
 namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Length of the well-formed UTF-8 character at `text` that is safe to show,
-// or 0 if the bytes there are not one.
-std::size_t safe_utf8_length(const unsigned char* text) {
+// Characters that change how the rest of the line is laid out instead of
+// standing for a letter: zero-width characters, bidirectional marks,
+// embeddings, overrides and isolates, line and paragraph separators.
+constexpr CodeRange kLayoutControls[] = {
+    {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E},
+    {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+};
+
+template <std::size_t N>
+bool in_ranges(char32_t code, const CodeRange (&ranges)[N]) {
+  std::size_t low = 0;
+  std::size_t high = N;
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (code < ranges[middle].first) {
+      high = middle;
+    } else if (code > ranges[middle].last) {
+      low = middle + 1;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Decodes the well-formed UTF-8 character at `text` into `code`. Returns its
+// length in bytes, or 0 if the bytes there are not one.
+std::size_t decode_utf8(const unsigned char* text, char32_t& code) {
   const unsigned char lead = text[0];
   std::size_t length;
-  char32_t code;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     code = lead & 0x1Fu;
@@ -29,10 +55,19 @@ std::size_t safe_utf8_length(const unsigned char* text) {
     code = (code << 6) | (text[i] & 0x3Fu);
   }
   static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length]) return 0;               // overlong form
-  if (code < 0xA0) return 0;                           // C1 controls
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;      // surrogates
+  if (code < smallest[length]) return 0;           // overlong form
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;  // surrogates
   if (code > 0x10FFFF) return 0;
+  return length;
+}
+
+// Length of the well-formed UTF-8 character at `text` that is safe to show,
+// or 0 if the bytes there are not one.
+std::size_t safe_utf8_length(const unsigned char* text) {
+  char32_t code = 0;
+  const std::size_t length = decode_utf8(text, code);
+  if (code < 0xA0) return 0;  // C1 controls
+  if (in_ranges(code, kLayoutControls)) return 0;
   return length;
 }
 
@@ -58,6 +93,26 @@ void make_terminal_safe(char* text) {
       p += length;
     }
   }
+}
+
+unsigned display_width(const char* text) {
+  unsigned columns = 0;
+  auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    char32_t code = *p;
+    std::size_t length = *p < 0x80 ? 1 : decode_utf8(p, code);
+    unsigned width = 1;
+    if (length == 0) {
+      length = 1;  // a byte shown as '?'
+    } else if (in_ranges(code, kZeroWidthRanges)) {
+      width = 0;
+    } else if (in_ranges(code, kWideRanges)) {
+      width = 2;
+    }
+    columns += width;
+    p += length;
+  }
+  return columns;
 }
 
 }  // namespace hdrvue

@@ -11,9 +11,17 @@ void upper_case(char* text);
 
 // Replaces, in place, every byte that could steer a terminal with '?'.
 // A byte is kept only if it is printable ASCII (0x20 to 0x7E) or belongs to
-// a well-formed UTF-8 character at U+00A0 or above; controls, DEL, the C1
-// range U+0080 to U+009F, overlong forms, surrogates and lone bytes of other
-// code pages all become '?'. The text keeps its length in bytes.
+// a well-formed UTF-8 character at U+00A0 or above that stands for a letter
+// or sign; controls, DEL, the C1 range U+0080 to U+009F, overlong forms,
+// surrogates, lone bytes of other code pages, and the characters that change
+// the layout of the rest of the line (zero-width characters, bidirectional
+// marks, overrides and isolates, line and paragraph separators) all become
+// '?', one per byte. The text keeps its length in bytes.
 void make_terminal_safe(char* text);
+
+// The number of terminal columns `text` fills once made safe: one for each
+// character and each byte that is not part of one, two for an East Asian
+// wide or fullwidth character, none for a combining mark (Unicode 14.0).
+unsigned display_width(const char* text);
 
 }  // namespace hdrvue

@@ -1,5 +1,6 @@
 #include "driver/hdrvue.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,15 @@ void print_usage() {
   leave_with_status(1);
 }
 
-[[noreturn]] void refuse_missing_file(char* name_copy) {
+// The file's name as the refusals show it.
+const char* shown_name(char* name_copy) {
   upper_case(name_copy);
   make_terminal_safe(name_copy);
-  print("\n%s was not found, please check the filename.\n", name_copy);
+  return name_copy;
+}
+
+[[noreturn]] void refuse_missing_file(char* name_copy) {
+  print("\n%s was not found, please check the filename.\n", shown_name(name_copy));
   leave_with_status(1);
 }
 
@@ -96,10 +102,13 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
 
   FILE* file = open_for_reading(name_copy);
   if (file == nullptr) refuse_missing_file(name_copy);
+  // Both reports seek; a file that refuses to (a pipe or a terminal behind
+  // the name) cannot be reported.
+  if (std::fseek(file, 0, SEEK_SET) != 0) refuse_unreadable(name_copy, errno != 0 ? errno : EIO);
 
   switch (classify_by_name(argv[1])) {
     case Report::table:
-      report_table(file, buffers);
+      report_table(file, buffers, name_copy);
       break;
     case Report::index:
       report_index(file, name_copy);
@@ -124,6 +133,11 @@ void show_closing_screen() {
   console_wait_key();
   console_clear_screen();
   leave_with_status(0);
+}
+
+void refuse_unreadable(char* name_copy, int error) {
+  print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
+  leave_with_status(1);
 }
 
 void leave_with_status(int status) {

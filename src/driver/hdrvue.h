@@ -14,6 +14,11 @@ namespace hdrvue {
 // closing screen, wait for a key, clear the screen, status 0.
 [[noreturn]] void show_closing_screen();
 
+// The refusal for a file that was opened but cannot be read (a failing disk,
+// a dropped share, a seek the file refuses): names it as the not-found
+// message does, with the system's text for `error`, then status 1.
+[[noreturn]] void refuse_unreadable(char* name_copy, int error);
+
 // The one exit path: shows the cursor, gives the terminal back and ends the
 // process with `status`. When standard output could not be written, says so
 // on standard error and ends with status 1 instead.

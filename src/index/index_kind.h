@@ -1,7 +1,8 @@
 // The layout of an xBase index file, told from where its key expression
 // begins. Each layout keeps the expression at its own offset; the first
 // offset, in the order below, whose bytes at offset and offset + 2 are both
-// printable names the layout.
+// printable names the layout. Failing that, the first offset that holds a
+// whole key of one or two characters padded with zero bytes names it.
 #pragma once
 
 #include <cstdio>
@@ -21,8 +22,13 @@ enum class IndexKind {
 // end of file counts as not printable.
 bool has_printable_pair(FILE* index, long offset);
 
-// The first layout whose expression offset passes has_printable_pair(), or
-// IndexKind::unknown.
+// True when `index` holds a key of one or two characters at `offset`: the
+// byte there printable, the next printable or zero, the one after zero. End
+// of file is neither printable nor zero.
+bool has_short_key(FILE* index, long offset);
+
+// The first layout whose expression offset passes has_printable_pair(); if
+// none does, the first that passes has_short_key(); else IndexKind::unknown.
 IndexKind detect_index_kind(FILE* index);
 
 // Where the layout keeps its key expression; -1 for IndexKind::unknown.

@@ -1,12 +1,16 @@
 #include "index/index_report.h"
 
+#include <cerrno>
+
 #include "console/output.h"
 #include "console/safe_text.h"
+#include "driver/hdrvue.h"
 #include "index/index_kind.h"
 
 namespace hdrvue {
 
-void report_index(FILE* index, char* name_copy) {
+int print_index_report(FILE* index, char* name_copy) {
+  errno = 0;
   const IndexKind kind = detect_index_kind(index);
 
   // One line of at most 99 bytes, its line feed included. A zero byte does
@@ -16,6 +20,8 @@ void report_index(FILE* index, char* name_copy) {
     std::fseek(index, expression_offset(kind), SEEK_SET);
     if (std::fgets(expression, sizeof expression, index) == nullptr) expression[0] = '\0';
   }
+  // A failing disk fails every read the same way, so errno still tells why.
+  if (std::ferror(index)) return errno != 0 ? errno : EIO;
 
   upper_case(name_copy);
   make_terminal_safe(name_copy);
@@ -24,6 +30,13 @@ void report_index(FILE* index, char* name_copy) {
   upper_case(expression);
   make_terminal_safe(expression);
   print("\nIndex Expression : %s\n\n", expression);
+  return 0;
+}
+
+void report_index(FILE* index, char* name_copy) {
+  if (const int error = print_index_report(index, name_copy); error != 0) {
+    refuse_unreadable(name_copy, error);
+  }
 }
 
 }  // namespace hdrvue

@@ -1,5 +1,6 @@
 #include "table/table_report.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 
@@ -28,17 +29,37 @@ void release_work_buffers(WorkBuffers& buffers) {
   buffers.field_type = nullptr;
 }
 
-bool print_table_report(FILE* table, WorkBuffers& buffers) {
+namespace {
+
+// The columns a field name is padded to.
+constexpr unsigned kNameColumns = 10;
+
+// Reads up to `bytes` bytes from the start of `table` into `into`. A short
+// file leaves the rest of `into` as it was. Returns 0, or the errno of a
+// seek or read that failed.
+int read_from_start(FILE* table, std::uint8_t* into, std::size_t bytes) {
+  errno = 0;
+  if (std::fseek(table, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  if (std::fread(into, 1, bytes, table) < bytes && std::ferror(table)) {
+    return errno != 0 ? errno : EIO;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_error) {
   std::uint8_t* header = buffers.header;
   // A file shorter than this leaves the rest of the zero-filled buffer as it was.
-  std::fread(header, 1, kSummaryLength, table);
-  if (!is_table_signature(header[0])) return false;
+  read_error = read_from_start(table, header, kSummaryLength);
+  if (read_error != 0) return TableOutcome::unreadable;
+  if (!is_table_signature(header[0])) return TableOutcome::not_a_table;
 
   // The length is known only now; read the whole header again from the start.
   // Everything after this works with the length that was read.
   const std::uint16_t header_length = decode_table_header(header).header_length;
-  std::fseek(table, 0, SEEK_SET);
-  std::fread(header, 1, header_length, table);
+  read_error = read_from_start(table, header, header_length);
+  if (read_error != 0) return TableOutcome::unreadable;
   TableHeader summary = decode_table_header(header);
   summary.header_length = header_length;
   const unsigned field_count = count_fields(header, summary.header_length);
@@ -66,18 +87,27 @@ bool print_table_report(FILE* table, WorkBuffers& buffers) {
     std::memcpy(buffers.field_type, field.type, kFieldTypeBufferSize);
     make_terminal_safe(buffers.field_name);
     make_terminal_safe(buffers.field_type);
-    print("%-10s       %1s      %5u          %2u\n", buffers.field_name, buffers.field_type,
-          field.length, field.decimals);
+    // The name fills 10 columns as the terminal shows them, not 10 bytes.
+    const unsigned width = display_width(buffers.field_name);
+    const int padding = width < kNameColumns ? static_cast<int>(kNameColumns - width) : 0;
+    print("%s%*s       %1s      %5u          %2u\n", buffers.field_name, padding, "",
+          buffers.field_type, field.length, field.decimals);
   }
   print("\nDialect             : %s\n", dialect);
   release_work_buffers(buffers);
-  return true;
+  return TableOutcome::printed;
 }
 
-void report_table(FILE* table, WorkBuffers& buffers) {
-  if (!print_table_report(table, buffers)) {
-    print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
-    leave_with_status(1);
+void report_table(FILE* table, WorkBuffers& buffers, char* name_copy) {
+  int read_error = 0;
+  switch (print_table_report(table, buffers, read_error)) {
+    case TableOutcome::printed:
+      return;
+    case TableOutcome::not_a_table:
+      print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
+      leave_with_status(1);
+    case TableOutcome::unreadable:
+      refuse_unreadable(name_copy, read_error);
   }
 }
 

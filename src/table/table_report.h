@@ -29,14 +29,18 @@ WorkBuffers request_work_buffers(const MemorySource& memory);
 // Releases the three blocks, in the order they were requested.
 void release_work_buffers(WorkBuffers& buffers);
 
-// Reads a table header from `table` (positioned at its start) and prints the
-// report. Returns false, having printed nothing and released nothing, when
-// the first byte is not a table signature; otherwise prints the report,
-// releases the buffers and returns true. Reads at most the header.
-bool print_table_report(FILE* table, WorkBuffers& buffers);
+enum class TableOutcome { printed, not_a_table, unreadable };
 
-// print_table_report(), or, for a file that is not a table, the refusal
-// message and the end of the program with status 1.
-void report_table(FILE* table, WorkBuffers& buffers);
+// Reads a table header from `table` (positioned at its start) and prints the
+// report, releases the buffers and returns TableOutcome::printed. Prints
+// nothing and releases nothing when the first byte is not a table signature
+// (not_a_table), or when reading or seeking the file fails (unreadable, with
+// the errno in `read_error`); the end of the file is not a failure. Reads at
+// most the header.
+TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_error);
+
+// print_table_report(), or the matching refusal and the end of the program
+// with status 1. `name_copy` names the file in the read-failure message.
+void report_table(FILE* table, WorkBuffers& buffers, char* name_copy);
 
 }  // namespace hdrvue
