@@ -2,26 +2,25 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "console/output.h"
 
 namespace hdrvue::testing {
 
+// A stream that keeps what is written to it, one at a time.
+FILE* open_capture();
+// Closes the stream from open_capture() and returns what it kept.
+std::string close_capture(FILE* sink);
+
 // Runs `report` with the program's output going into a string, and returns it.
 template <typename Report>
 std::string capture_output(Report report) {
-  char* text = nullptr;
-  std::size_t length = 0;
-  FILE* sink = open_memstream(&text, &length);
+  FILE* sink = open_capture();
   output_to(sink);
   report();
-  std::fclose(sink);
   output_to(stdout);
-  std::string result(text, length);
-  std::free(text);
-  return result;
+  return close_capture(sink);
 }
 
 }  // namespace hdrvue::testing

@@ -41,6 +41,9 @@ std::string table_report_of(const Bytes& bytes, bool* accepted = nullptr);
 // What the index report prints for `bytes` under the file name `name`.
 std::string index_report_of(const Bytes& bytes, const std::string& name);
 
+// `text` with a to z upper-cased, as the program shows names.
+std::string upper_cased(std::string text);
+
 // A directory that lives as long as the object.
 class TempDir {
  public:
@@ -57,15 +60,16 @@ class TempDir {
 };
 
 struct RunResult {
-  std::string out;
+  std::string out;      // standard output, each CR LF read as a line feed
+  std::string raw_out;  // standard output as the program wrote it
   std::string err;
   int status = -1;  // exit status, or -1 if killed by a signal
   int signal = 0;
 };
 
-// Runs the hdrvue binary with `arguments`, in a new session with no
-// controlling terminal and standard input from /dev/null. `stdout_path`, if
-// given, is opened as standard output instead of a pipe.
+// Runs the hdrvue binary with `arguments` (UTF-8) and no console or
+// controlling terminal, standard input from the null device. `stdout_path`,
+// if given, is opened as standard output instead of a pipe.
 RunResult run_program(const std::vector<std::string>& arguments,
                       const char* stdout_path = nullptr);
 

@@ -1,15 +1,14 @@
 #include "driver/hdrvue.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "console/output.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
+#include "driver/input_file.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
 #include "table/table_report.h"
@@ -48,19 +47,6 @@ const char* shown_name(char* name_copy) {
   leave_with_status(1);
 }
 
-// Opens `name` for binary reading. A directory opens on Linux but is not a
-// file to report on, so it counts as not found.
-FILE* open_for_reading(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return nullptr;
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
 enum class Report { table, index, none };
 
 // The report a name asks for, from the tags it contains anywhere (drive and
@@ -80,9 +66,6 @@ Report classify_by_name(char* argument) {
 void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   WorkBuffers buffers = request_work_buffers(memory);
 
-  // A reader that goes away is a write error like any other, reported on the
-  // way out with the terminal given back, not a silent death by SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
   output_to(stdout);
   console_open();
   console_hide_cursor();
@@ -100,7 +83,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   if (name_copy == nullptr) refuse_for_memory();
   std::memcpy(name_copy, argv[1], name_size);
 
-  FILE* file = open_for_reading(name_copy);
+  FILE* file = open_input(name_copy);
   if (file == nullptr) refuse_missing_file(name_copy);
   // Both reports seek; a file that refuses to (a pipe or a terminal behind
   // the name) cannot be reported.
@@ -141,9 +124,12 @@ void refuse_unreadable(char* name_copy, int error) {
 }
 
 void leave_with_status(int status) {
+  const int error = flush_output();
+  // A refusal in a window that closes with the program stays until it is read.
+  if (status != 0) console_hold_window();
   console_show_cursor();
   console_close();
-  if (const int error = flush_output(); error != 0) {
+  if (error != 0) {
     std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
     status = 1;
   }

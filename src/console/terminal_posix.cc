@@ -224,4 +224,7 @@ void console_wait_key() {
   if (first >= 0) take_rest_of_key(first);
 }
 
+// A terminal outlives the program: nothing to hold.
+void console_hold_window() {}
+
 }  // namespace hdrvue

@@ -1,0 +1,19 @@
+// Where standard output ends up: a screen, or a file or pipe. The one part
+// of printing that differs between platforms.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace hdrvue {
+
+// True when what is written to `stream` appears on a screen as it is
+// written (a terminal, or the Windows console).
+bool is_screen(FILE* stream);
+
+// Writes `length` bytes of UTF-8 text to `stream`: to a screen as characters,
+// to a file or pipe as the platform writes text there. Returns false, with
+// errno set where the system gives one, when the text could not be written.
+bool write_text(FILE* stream, const char* text, std::size_t length);
+
+}  // namespace hdrvue

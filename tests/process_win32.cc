@@ -1,0 +1,117 @@
+// The program as a process on Windows: CreateProcessW with pipes, and no
+// console (a detached process), as under a service or a CI runner.
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "console/wide_text_win32.h"
+#include "test_support.h"
+
+namespace hdrvue::testing {
+namespace {
+
+// hdrvue.exe stands beside the test program in the build tree.
+std::wstring program_path() {
+  wchar_t own[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring path(own, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"hdrvue.exe";
+}
+
+// One argument quoted so that the C runtime's parser gives it back whole.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t ch : argument) {
+    if (ch == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(ch == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += ch;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+std::string read_all(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
+}
+
+std::string without_carriage_returns_before_line_feeds(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
+  const std::wstring program = program_path();
+  std::wstring command = quoted(program);
+  for (const std::string& argument : arguments) command += L" " + quoted(widen(argument.c_str()));
+
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
+  HANDLE out_read, out_write, err_read, err_write;
+  if (!CreatePipe(&out_read, &out_write, &inherited, 0) ||
+      !CreatePipe(&err_read, &err_write, &inherited, 0)) {
+    std::abort();
+  }
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE out_file = INVALID_HANDLE_VALUE;
+  if (stdout_path != nullptr) {
+    out_file = CreateFileW(widen(stdout_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                           CREATE_ALWAYS, 0, nullptr);
+  }
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_in;
+  startup.hStdOutput = stdout_path != nullptr ? out_file : out_write;
+  startup.hStdError = err_write;
+  PROCESS_INFORMATION process = {};
+  RunResult result;
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                      nullptr, nullptr, &startup, &process)) {
+    result.status = -2;
+  }
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  CloseHandle(null_in);
+  if (out_file != INVALID_HANDLE_VALUE) CloseHandle(out_file);
+
+  std::thread errors([&] { result.err = read_all(err_read); });
+  result.raw_out = read_all(out_read);
+  errors.join();
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  if (result.status == -2) return result;
+
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 0xDEAD);  // hung: the test sees the status
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  result.status = static_cast<int>(status);
+  result.out = without_carriage_returns_before_line_feeds(result.raw_out);
+  result.err = without_carriage_returns_before_line_feeds(result.err);
+  return result;
+}
+
+}  // namespace hdrvue::testing

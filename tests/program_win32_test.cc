@@ -1,0 +1,104 @@
+// The program as a Windows process: line ends in a redirected file, names
+// in any script, and names typed the Windows way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace hdrvue::testing {
+namespace {
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+TEST(WindowsProgram, RedirectedReportHasWindowsLineEnds) {
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string report = dir.path() + "\\report.txt";
+  const RunResult run = run_program({table}, report.c_str());
+  EXPECT_EQ(run.status, 0);
+  std::ifstream file(report, std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  EXPECT_EQ(contents.str(), with_crlf(kSampleReport));
+
+  const RunResult piped = run_program({table});
+  EXPECT_EQ(piped.raw_out, with_crlf(kSampleReport));
+}
+
+TEST(WindowsProgram, NamesInAnyScript) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"French", "donn\xc3\xa9" "es.ntx"},
+      {"Cyrillic", "\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd0\xb7.ntx"},
+      {"Chinese", "\xe8\xae\xa2\xe5\x8d\x95.ntx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path path =
+        std::filesystem::u8path(dir.path()) / std::filesystem::u8path(c.name);
+    std::ofstream(path, std::ios::binary) << std::string(22, '\0') << "KEY" << std::string(8, '\0');
+    const std::string name = dir.path() + "\\" + c.name;
+    const RunResult run = run_program({name});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "\n\n        Filename : " + upper_cased(name) +
+                           "\n            Type : Clip\nIndex Expression : KEY\n\n");
+
+    // Not found: the name comes back as it was typed, in UTF-8.
+    const std::string missing = dir.path() + "\\x" + c.name;
+    const RunResult refused = run_program({missing});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "\n" + upper_cased(missing) + " was not found, please check the filename.\n");
+  }
+}
+
+TEST(WindowsProgram, NamesTypedTheWindowsWay) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/data/old");
+  dir.write("data/ORDERS.DBF", sample_table());
+  dir.write("data/old/names.ntx", Bytes(22, 0));
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path() + "/data/old");
+  const std::string absolute = std::filesystem::path(dir.path() + "\\data\\ORDERS.DBF").string();
+  struct Case {
+    const char* what;
+    std::string name;
+    bool table;
+  };
+  const Case cases[] = {
+      {"drive and backslashes", absolute, true},
+      {"lower case", "..\\orders.dbf", true},
+      {"forward slashes", "../ORDERS.DBF", true},
+      {"parent directory", "..\\old\\names.ntx", false},
+      {"the long-path prefix", "\\\\?\\" + absolute, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = run_program({c.name});
+    EXPECT_EQ(run.status, 0);
+    if (c.table) {
+      EXPECT_EQ(run.out, kSampleReport);
+    } else {
+      EXPECT_EQ(run.out, "\n\n        Filename : " + upper_cased(c.name) +
+                             "\n            Type : Unk\nIndex Expression : \n\n");
+    }
+  }
+  std::filesystem::current_path(cwd);
+}
+
+}  // namespace
+}  // namespace hdrvue::testing
