@@ -8,6 +8,10 @@
 
 namespace hdrvue::testing {
 
+// A new temporary file, open for reading and writing in binary mode, that
+// goes away when it is closed.
+FILE* temporary_stream();
+
 // A stream that keeps what is written to it, one at a time.
 FILE* open_capture();
 // Closes the stream from open_capture() and returns what it kept.

@@ -10,6 +10,12 @@ std::size_t captured_length = 0;
 
 }  // namespace
 
+FILE* temporary_stream() {
+  FILE* stream = std::tmpfile();
+  if (stream == nullptr) std::abort();
+  return stream;
+}
+
 FILE* open_capture() {
   FILE* sink = open_memstream(&captured, &captured_length);
   if (sink == nullptr) std::abort();

@@ -131,9 +131,9 @@ TEST(IndexReport, KeysOfOneOrTwoCharacters) {
 }
 
 TEST(IndexReport, AFailingReadPrintsNothing) {
-  // A stream open for writing only fails every read, as a failing disk does.
   TempDir dir;
-  FILE* failing = std::fopen((dir.path() + "/write-only").c_str(), "wb");
+  const UnreadableFile unreadable(dir, "failing");
+  FILE* failing = std::fopen(unreadable.path().c_str(), "rb");
   ASSERT_NE(failing, nullptr);
   char name[] = "x.ntx";
   std::string out;

@@ -12,6 +12,15 @@
 
 namespace hdrvue::testing {
 
+UnreadableFile::UnreadableFile(const TempDir& dir, const std::string& name)
+    : path_(dir.path() + "/" + name) {
+  if (symlink("/proc/self/mem", path_.c_str()) != 0) std::abort();
+}
+
+UnreadableFile::~UnreadableFile() = default;
+
+const char* UnreadableFile::reason() const { return "Input/output error"; }
+
 namespace {
 
 // Appends what `fd` has to `into`; false at end of file.

@@ -2,6 +2,8 @@
 // console (a detached process), as under a service or a CI runner.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -54,6 +56,25 @@ std::string without_carriage_returns_before_line_feeds(const std::string& text) 
 }
 
 }  // namespace
+
+// Wine does not enforce file locks on reads, and no file here fails to
+// read; a named pipe opens as a file does but refuses every seek, as a file
+// on a device that cannot seek does.
+UnreadableFile::UnreadableFile(const TempDir&, const std::string& name) {
+  static int count = 0;
+  path_ = "\\\\.\\pipe\\hdrvue-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(++count) + "-" + name;
+  HANDLE pipe = CreateNamedPipeW(widen(path_.c_str()).c_str(), PIPE_ACCESS_OUTBOUND,
+                                 PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0,
+                                 nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) std::abort();
+  lock_ = pipe;
+}
+
+UnreadableFile::~UnreadableFile() { CloseHandle(static_cast<HANDLE>(lock_)); }
+
+// The C library here reports a seek on a pipe as EINVAL.
+const char* UnreadableFile::reason() const { return std::strerror(EINVAL); }
 
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
   const std::wstring program = program_path();

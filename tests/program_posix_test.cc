@@ -16,19 +16,8 @@
 namespace hdrvue::testing {
 namespace {
 
-TEST(Program, AFileThatCannotBeReadIsRefused) {
+TEST(Program, APipeThatCannotSeekIsRefused) {
   TempDir dir;
-  // Every read of the first page of /proc/self/mem fails with EIO.
-  for (const char* name : {"mem.dbf", "mem.ntx", "mem.idx"}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir.path() + "/" + name;
-    ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
-    const RunResult run = run_program({path});
-    EXPECT_EQ(run.out, "\n" + upper_cased(path) + " could not be read: Input/output error.\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 1);
-  }
-
   // A pipe behind the name opens but refuses to seek. Holding it open for
   // writing here lets the program's open return at once.
   const std::string fifo = dir.path() + "/pipe.dbf";

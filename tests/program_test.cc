@@ -101,6 +101,19 @@ TEST(Program, Refusals) {
   }
 }
 
+TEST(Program, AFileThatCannotBeReadIsRefused) {
+  TempDir dir;
+  for (const char* name : {"failing.dbf", "failing.ntx", "failing.idx"}) {
+    SCOPED_TRACE(name);
+    const UnreadableFile unreadable(dir, name);
+    const RunResult run = run_program({unreadable.path()});
+    EXPECT_EQ(run.out, "\n" + upper_cased(unreadable.path()) + " could not be read: " +
+                           unreadable.reason() + ".\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(Program, FurtherArgumentsChangeNothing) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());

@@ -45,9 +45,9 @@ TEST(TableReport, RefusesEverySignatureButThoseOfTheFamily) {
 }
 
 TEST(TableReport, AFailingReadPrintsNothing) {
-  // A stream open for writing only fails every read, as a failing disk does.
   TempDir dir;
-  FILE* failing = std::fopen((dir.path() + "/write-only").c_str(), "wb");
+  const UnreadableFile unreadable(dir, "failing");
+  FILE* failing = std::fopen(unreadable.path().c_str(), "rb");
   ASSERT_NE(failing, nullptr);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   int error = 0;

@@ -71,8 +71,7 @@ Bytes index_image(std::size_t size, long offset, const std::string& expression,
 }
 
 FILE* stream_of(const Bytes& bytes) {
-  FILE* stream = std::tmpfile();
-  if (stream == nullptr) std::abort();
+  FILE* stream = temporary_stream();
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
   std::rewind(stream);
   return stream;

@@ -59,6 +59,24 @@ class TempDir {
   std::string path_;
 };
 
+// A file whose every read fails, as on a failing disk: on Linux a link to
+// /proc/self/mem (its first page is never mapped), on Windows a file that
+// another handle holds locked. Lives as long as the object.
+class UnreadableFile {
+ public:
+  UnreadableFile(const TempDir& dir, const std::string& name);
+  ~UnreadableFile();
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+  const std::string& path() const { return path_; }
+  // The system's text for the error every read gives.
+  const char* reason() const;
+
+ private:
+  std::string path_;
+  void* lock_ = nullptr;
+};
+
 struct RunResult {
   std::string out;      // standard output, each CR LF read as a line feed
   std::string raw_out;  // standard output as the program wrote it

@@ -1,6 +1,5 @@
 #include "driver/hdrvue.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,9 +84,6 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
 
   FILE* file = open_input(name_copy);
   if (file == nullptr) refuse_missing_file(name_copy);
-  // Both reports seek; a file that refuses to (a pipe or a terminal behind
-  // the name) cannot be reported.
-  if (std::fseek(file, 0, SEEK_SET) != 0) refuse_unreadable(name_copy, errno != 0 ? errno : EIO);
 
   switch (classify_by_name(argv[1])) {
     case Report::table:

@@ -10,7 +10,10 @@
 namespace hdrvue {
 
 int print_index_report(FILE* index, char* name_copy) {
+  // Every test seeks; a file that refuses to (a pipe behind the name) has
+  // no layout to find.
   errno = 0;
+  if (std::fseek(index, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
   const IndexKind kind = detect_index_kind(index);
 
   // One line of at most 99 bytes, its line feed included. A zero byte does

@@ -1,0 +1,174 @@
+#!/bin/sh
+# hdrvue.exe on the Windows console, under Wine in a tmux terminal of
+# 80 x 25: what the screen shows, the cursor, the key waits, Ctrl+C, the
+# refusals that wait when the program is alone on its console, a redirected
+# report's line ends and a name outside ASCII. Compares what is on the
+# screen, not the bytes Wine writes. Needs WINEPREFIX set up for tests.
+#   wine_console_test.sh HDRVUE_EXE
+set -eu
+exe=$1
+source=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+run=0
+socket=hdrvue-wine-$$-0
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+sh "$source/samples/make_samples.sh" "$work"
+cp "$exe" "$work/hdrvue.exe"
+cd "$work"
+failures=0
+
+fail() {
+  echo "FAIL: $1"
+  echo "--- screen:"; screen
+  failures=$((failures + 1))
+}
+
+# Runs COMMAND in a new terminal; its exit status lands in the file status.
+start() {
+  rm -f status
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  run=$((run + 1))
+  socket=hdrvue-wine-$$-$run  # a new server each time: an old one may still be going
+  tmux -u -L "$socket" new-session -d -x 80 -y 25 \
+    "$1; echo \$? > $work/status; sleep 120"
+}
+screen() { tmux -L "$socket" capture-pane -p; }
+row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+cursor_shown() { [ "$(tmux -L "$socket" display -p '#{cursor_flag}')" = 1 ]; }
+keys() { tmux -L "$socket" send-keys "$@"; }
+
+# Waits up to 20 s for TEXT on the screen.
+wait_text() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_exit() {
+  for _ in $(seq 200); do
+    [ -s status ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# True if the program is still running after a pause.
+still_waiting() {
+  sleep 0.7
+  [ ! -e status ]
+}
+blank_but() {  # every row blank except the rows named
+  screen | awk -v keep="$1" 'BEGIN { split(keep, k, ","); for (i in k) skip[k[i]] = 1 }
+    !(NR in skip) && $0 !~ /^ *$/ { bad = 1 } END { exit bad }'
+}
+credit=$(sed -n 's/.*kCreditLine\[\] = "\(.*\)";/\1/p' "$source/src/driver/hdrvue.h")
+
+# The report, both waits, the closing screen, the end.
+start "wine hdrvue.exe orders.dbf"
+if wait_text "Dialect             : FoxBase+"; then
+  [ -z "$(row 1)" ] || fail "the report does not start on a cleared screen"
+  [ "$(row 2)" = "Date of last update : March 7, 2024" ] || fail "row 2 of the report"
+  [ "$(row 14)" = "Dialect             : FoxBase+" ] || fail "row 14 of the report"
+  cursor_shown && fail "the cursor is shown while the report waits"
+  still_waiting || fail "the first key wait did not wait"
+  keys a
+  if wait_text "A Little Utility by"; then
+    [ "$(row 10)" = "                              A Little Utility by" ] || fail "row 10 of the closing screen"
+    [ "$(row 11)" = "                       $credit" ] || fail "row 11 of the closing screen"
+    blank_but 10,11 || fail "the closing screen holds more than its two lines"
+    still_waiting || fail "the second key wait did not wait"
+    keys Up
+    if wait_exit; then
+      [ "$(cat status)" = 0 ] || fail "status $(cat status) after the closing screen"
+      blank_but "" || fail "the screen is not cleared at the end"
+      cursor_shown || fail "the cursor is not shown at the end"
+    else
+      fail "an arrow key did not end the second wait"
+    fi
+  else
+    fail "a key did not end the first wait"
+  fi
+else
+  fail "no report on the screen"
+fi
+
+# Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
+# of which the Unix side sees the low byte.
+start "wine hdrvue.exe orders.ntx"
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  keys C-c
+  if wait_exit; then
+    [ "$(cat status)" = 58 ] || fail "status $(cat status) after Ctrl+C, not 58 (0xC000013A)"
+    cursor_shown || fail "the cursor is not shown after Ctrl+C"
+  else
+    fail "Ctrl+C did not end the program"
+  fi
+else
+  fail "no index report on the screen"
+fi
+
+# Alone on its console, as after a double-click: a refusal waits for a key.
+start "wine hdrvue.exe missing.dbf"
+if wait_text "MISSING.DBF was not found, please check the filename."; then
+  still_waiting || fail "a refusal alone on the console did not wait"
+  keys x
+  wait_exit || fail "a key did not end the refusal's wait"
+  [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file"
+else
+  fail "no not-found message"
+fi
+
+# Sharing the console with cmd: no wait.
+start "wine cmd /c hdrvue.exe missing.ntx"
+if wait_exit; then
+  [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file under cmd"
+  screen | grep -qF "MISSING.NTX was not found, please check the filename." || fail "no message under cmd"
+else
+  fail "a refusal under cmd waited"
+fi
+
+# The usage text in bold on the console: no escape sequence shows as text.
+start "wine hdrvue.exe"
+if wait_text "information about the index file."; then
+  [ "$(row 2)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line shows its escapes"
+  keys x
+  wait_exit || fail "the usage text did not end"
+  [ "$(cat status)" = 1 ] || fail "status $(cat status) for the usage text"
+else
+  fail "no usage text"
+fi
+
+# A name outside ASCII opens and shows as characters.
+name=$(printf 'donn\303\251es.ntx')
+cp orders.ntx "$name"
+start "wine hdrvue.exe $name"
+if wait_text "Type : Clip"; then
+  screen | grep -qF "        Filename : DONN$(printf '\303\251')ES.NTX" || fail "the name outside ASCII"
+  keys x
+  wait_text "A Little Utility by" || fail "no closing screen after the name outside ASCII"
+  keys x
+  wait_exit || fail "did not end after the name outside ASCII"
+else
+  fail "no report for a name outside ASCII"
+fi
+
+# Redirected, the file gets the report with CR LF line ends; the waits stay
+# on the console.
+start "wine hdrvue.exe orders.dbf > report.txt"
+still_waiting || fail "a redirected run did not wait"
+keys x
+sleep 1
+keys x
+if wait_exit; then
+  printf '\r\nDate of last update : March 7, 2024\r\nNumber of records   : 2\r\nHeader length       : 129 bytes.\r\nRecord length       : 34 bytes.\r\nNumber of fields    : 3\r\n\r\nField Name   Field Type  Length      Decimals\r\n---------------------------------------------\r\nORDER_NO         N          6           0\r\nCUSTOMER         C         20           0\r\nAMOUNT           N          7           2\r\n\r\nDialect             : FoxBase+\r\n' > expected.txt
+  cmp -s report.txt expected.txt || { fail "the redirected report"; od -c report.txt | head -5; }
+else
+  fail "a redirected run did not end"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "wine console: $failures failed"
+  exit 1
+fi
+echo "wine console: ok"
