@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
 
 #include "console/output_device.h"
 
@@ -32,28 +31,11 @@ void output_to(FILE* target) {
 }
 
 void print(const char* format, ...) {
-  // Every line of the reports fits here; a long file name takes the heap.
-  char line[256];
   va_list args;
-  va_list again;
   va_start(args, format);
-  va_copy(again, args);
-  const int length = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  char* text = line;
-  if (length >= static_cast<int>(sizeof line)) {
-    text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-    if (text != nullptr) std::vsnprintf(text, static_cast<std::size_t>(length) + 1, format, again);
-  }
-  va_end(again);
-  if (length < 0 || text == nullptr) {
-    note_error(length < 0 ? EILSEQ : ENOMEM);
-    return;
-  }
-
   errno = 0;
-  if (!write_text(stream(), text, static_cast<std::size_t>(length))) note_error(errno);
-  if (text != line) std::free(text);
+  if (!print_formatted(stream(), format, args)) note_error(errno);
+  va_end(args);
   if (flush_each) fflush(stream());
   note_stream_error();
 }

@@ -2,7 +2,7 @@
 // of printing that differs between platforms.
 #pragma once
 
-#include <cstddef>
+#include <cstdarg>
 #include <cstdio>
 
 namespace hdrvue {
@@ -11,9 +11,9 @@ namespace hdrvue {
 // written (a terminal, or the Windows console).
 bool is_screen(FILE* stream);
 
-// Writes `length` bytes of UTF-8 text to `stream`: to a screen as characters,
-// to a file or pipe as the platform writes text there. Returns false, with
+// Prints the formatted UTF-8 text to `stream`: to a screen as characters, to
+// a file or pipe as the platform writes text there. Returns false, with
 // errno set where the system gives one, when the text could not be written.
-bool write_text(FILE* stream, const char* text, std::size_t length);
+bool print_formatted(FILE* stream, const char* format, va_list args);
 
 }  // namespace hdrvue

@@ -6,8 +6,8 @@ namespace hdrvue {
 
 bool is_screen(FILE* stream) { return isatty(fileno(stream)) == 1; }
 
-bool write_text(FILE* stream, const char* text, std::size_t length) {
-  return std::fwrite(text, 1, length, stream) == length;
+bool print_formatted(FILE* stream, const char* format, va_list args) {
+  return std::vfprintf(stream, format, args) >= 0;
 }
 
 }  // namespace hdrvue

@@ -3,6 +3,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <string>
+
 #include "console/wide_text_win32.h"
 
 namespace hdrvue {
@@ -21,18 +24,30 @@ HANDLE console_of(FILE* stream) {
 
 bool is_screen(FILE* stream) { return console_of(stream) != nullptr; }
 
-bool write_text(FILE* stream, const char* text, std::size_t length) {
+bool print_formatted(FILE* stream, const char* format, va_list args) {
+  HANDLE console = console_of(stream);
+  // A file or pipe gets the bytes, each line feed as CR LF (text mode).
+  if (console == nullptr) return std::vfprintf(stream, format, args) >= 0;
+
   // The C library writes bytes in the console's code page, which turns UTF-8
   // into mojibake; the console takes UTF-16 as characters.
-  if (HANDLE console = console_of(stream); console != nullptr) {
-    std::fflush(stream);
-    const std::wstring wide = widen(text, length);
-    DWORD written = 0;
-    return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-           written == wide.size();
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, again);
+  va_end(again);
+  if (length < 0) return false;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.pop_back();
+  std::fflush(stream);
+  const std::wstring wide = widen(text.data(), text.size());
+  DWORD written = 0;
+  if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
+      written != wide.size()) {
+    errno = EIO;
+    return false;
   }
-  // A file or pipe gets the bytes, each line feed as CR LF (text mode).
-  return std::fwrite(text, 1, length, stream) == length;
+  return true;
 }
 
 }  // namespace hdrvue

@@ -99,8 +99,13 @@ unsigned display_width(const char* text) {
   unsigned columns = 0;
   auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
-    char32_t code = *p;
-    std::size_t length = *p < 0x80 ? 1 : decode_utf8(p, code);
+    if (*p < 0x80) {  // ASCII, most names
+      ++columns;
+      ++p;
+      continue;
+    }
+    char32_t code = 0;
+    std::size_t length = decode_utf8(p, code);
     unsigned width = 1;
     if (length == 0) {
       length = 1;  // a byte shown as '?'

@@ -87,10 +87,12 @@ TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_err
     std::memcpy(buffers.field_type, field.type, kFieldTypeBufferSize);
     make_terminal_safe(buffers.field_name);
     make_terminal_safe(buffers.field_type);
-    // The name fills 10 columns as the terminal shows them, not 10 bytes.
-    const unsigned width = display_width(buffers.field_name);
-    const int padding = width < kNameColumns ? static_cast<int>(kNameColumns - width) : 0;
-    print("%s%*s       %1s      %5u          %2u\n", buffers.field_name, padding, "",
+    // The name fills 10 columns as the terminal shows them, not 10 bytes: the
+    // field is widened by the bytes that take no column of their own. A
+    // character never takes more columns than it has bytes.
+    const std::size_t bytes = std::strlen(buffers.field_name);
+    const int name_field = static_cast<int>(kNameColumns + bytes - display_width(buffers.field_name));
+    print("%-*s       %1s      %5u          %2u\n", name_field, buffers.field_name,
           buffers.field_type, field.length, field.decimals);
   }
   print("\nDialect             : %s\n", dialect);
