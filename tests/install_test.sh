@@ -11,9 +11,12 @@ trap 'rm -rf "$stage"' EXIT
 
 DESTDIR=$stage cmake --install "$build" --prefix /usr/local >/dev/null
 binary=$stage/usr/local/bin/hdrvue
-page=$stage/usr/local/share/man/man1/hdrvue.1
+page=$stage/usr/local/share/man/man1/hdrvue.1.gz
 [ -x "$binary" ] || { echo "not installed: bin/hdrvue"; exit 1; }
-[ -f "$page" ] || { echo "not installed: share/man/man1/hdrvue.1"; exit 1; }
+[ -f "$page" ] || { echo "not installed: share/man/man1/hdrvue.1.gz"; exit 1; }
+[ -f "$stage/usr/local/share/doc/hdrvue/copyright" ] || { echo "not installed: the copyright"; exit 1; }
+# What only the Debian package carries stays out of an ordinary install.
+[ ! -e "$stage/usr/local/share/lintian" ] || { echo "an ordinary install holds lintian overrides"; exit 1; }
 
 if command -v man >/dev/null 2>&1; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

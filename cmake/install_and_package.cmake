@@ -1,0 +1,81 @@
+# What an install puts where, and the packages CPack makes from it:
+#   cpack -G DEB                                   hdrvue_<version>-1_amd64.deb
+#   cpack --config CPackSourceConfig.cmake -G TGZ  hdrvue-<version>.tar.gz
+#   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-win64.zip
+include(GNUInstallDirs)
+
+if(WIN32)
+  # An unzipped folder: the program, the licence and a README for Windows,
+  # both texts with Windows line ends.
+  configure_file(packaging/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
+  install(TARGETS hdrvue RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/LICENSE ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+else()
+  install(TARGETS hdrvue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Compressed the Debian way: the most, and no name or time stamp inside.
+  add_custom_command(OUTPUT hdrvue.1.gz changelog.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/hdrvue.1 > hdrvue.1.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > changelog.gz
+    DEPENDS doc/hdrvue.1 CHANGELOG
+    VERBATIM)
+  add_custom_target(compressed_docs ALL DEPENDS hdrvue.1.gz changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # What only the Debian package carries.
+  add_custom_command(OUTPUT changelog.Debian.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog.Debian > changelog.Debian.gz
+    DEPENDS packaging/changelog.Debian
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS changelog.Debian.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES packaging/lintian-overrides RENAME hdrvue
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME hdrvue)
+set(CPACK_PACKAGE_VENDOR "the hdrvue authors")
+set(CPACK_PACKAGE_CONTACT "the hdrvue authors <hdrvue@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the header of an xBase table or index file")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Debian: one package holding every component, named as Debian names it.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
+# The extended description, under the synopsis above.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "hdrvue reports what the header of a table file of the dBase III family
+(dBase III, Clipper, FoxBase+) holds: the date of the last update, the
+number of records, the header and record lengths, one line per field and
+the dialect. For an index file (.ntx, .ndx, .idx) it reports the layout
+and the key expression. It reads only the header, so a table of any size
+opens at once, and it never writes to the file.")
+
+# The source tarball: one top folder, no build trees, no version control,
+# no editor files.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES
+    "/\\\\.git/" "/\\\\.gitignore$" "/build[^/]*/" "/_CPack_Packages/"
+    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$" "/\\\\.vscode/" "/\\\\.idea/"
+    "/CMakeUserPresets\\\\.json$" "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION}-win64)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+include(CPack)
