@@ -4,9 +4,10 @@
 # refusals that wait when the program is alone on its console, a redirected
 # report's line ends and a name outside ASCII. Compares what is on the
 # screen, not the bytes Wine writes. Needs WINEPREFIX set up for tests.
-#   wine_console_test.sh HDRVUE_EXE
+#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE
 set -eu
 exe=$1
+keys_exe=$2
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 run=0
@@ -15,6 +16,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 sh "$source/samples/make_samples.sh" "$work"
 cp "$exe" "$work/hdrvue.exe"
+cp "$keys_exe" "$work/console_keys.exe"
 cd "$work"
 failures=0
 
@@ -91,6 +93,19 @@ if wait_text "Dialect             : FoxBase+"; then
   fi
 else
   fail "no report on the screen"
+fi
+
+# Modifiers pressed alone, keys let go, mouse and focus events are not a
+# key press: the wait goes on through them.
+start "wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  still_waiting || fail "a modifier alone, a key let go or a mouse event ended the wait"
+  keys x
+  wait_text "A Little Utility by" || fail "a key after the other events did not end the wait"
+  keys x
+  wait_exit || fail "did not end after the other events"
+else
+  fail "no report after the other events"
 fi
 
 # Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,

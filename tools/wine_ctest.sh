@@ -11,7 +11,11 @@ build=${1:-build-windows}
 WINEPREFIX=$(mktemp -d)
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree=;mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# Wine names files on the Unix side in the locale's character set: without
+# UTF-8 a name outside ASCII does not come back as it went in.
+LANG=C.UTF-8
+LC_ALL=C.UTF-8
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL
 unset DISPLAY WAYLAND_DISPLAY
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
