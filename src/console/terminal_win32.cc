@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <cstring>
-
 #include "console/terminal.h"
 #include "console/wide_text_win32.h"
 
@@ -17,10 +15,6 @@ DWORD saved_input_mode = 0;
 DWORD saved_screen_mode = 0;
 CONSOLE_CURSOR_INFO saved_cursor = {};
 volatile LONG mode_changed = 0;
-
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
 
 // The status with which Windows programs end on Ctrl+C (0xC000013A).
 constexpr UINT kControlCExit = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
