@@ -95,6 +95,27 @@ else
   fail "no report on the screen"
 fi
 
+# After other output has filled and scrolled the console, the report and the
+# closing lines still stand where they belong. (Wine's console in a terminal
+# keeps no scrollback, so the window never starts below the buffer's top
+# here as it does on Windows.)
+seq 1 60 | sed 's/$/\r/' > lines.txt
+start "wine cmd /c \"type lines.txt && hdrvue.exe orders.dbf\""
+if wait_text "Dialect             : FoxBase+"; then
+  [ "$(row 2)" = "Date of last update : March 7, 2024" ] || fail "row 2 of the report after scrolling"
+  keys x
+  if wait_text "A Little Utility by"; then
+    [ "$(row 10)" = "                              A Little Utility by" ] || fail "row 10 after scrolling"
+    [ "$(row 11)" = "                       $credit" ] || fail "row 11 after scrolling"
+  else
+    fail "no closing screen after scrolling"
+  fi
+  keys x
+  wait_exit || fail "did not end after scrolling"
+else
+  fail "no report after scrolling"
+fi
+
 # Modifiers pressed alone, keys let go, mouse and focus events are not a
 # key press: the wait goes on through them.
 start "wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
