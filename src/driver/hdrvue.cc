@@ -120,15 +120,14 @@ void refuse_unreadable(char* name_copy, int error) {
 }
 
 void leave_with_status(int status) {
-  const int error = flush_output();
+  if (const int error = flush_output(); error != 0) {
+    std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
+    status = 1;
+  }
   // A refusal in a window that closes with the program stays until it is read.
   if (status != 0) console_hold_window();
   console_show_cursor();
   console_close();
-  if (error != 0) {
-    std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
-    status = 1;
-  }
   std::exit(status);
 }
 
