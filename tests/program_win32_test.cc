@@ -1,5 +1,9 @@
 // The program as a Windows process: line ends in a redirected file, names
 // in any script, and names typed the Windows way.
+#include <io.h>
+#include <windows.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/hdrvue.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
@@ -98,6 +103,29 @@ TEST(WindowsProgram, NamesTypedTheWindowsWay) {
     }
   }
   std::filesystem::current_path(cwd);
+}
+
+void* no_memory(std::size_t) { return nullptr; }
+void release_nothing(void*, std::size_t) {}
+const MemorySource kNoMemory = {no_memory, release_nothing};
+
+// There is no fork here: the run goes in a child process of GoogleTest's
+// own, with no console, its standard output sent where GoogleTest reads the
+// child's standard error.
+TEST(WindowsProgram, MemoryRefusal) {
+  char program[] = "hdrvue";
+  char name[] = "orders.dbf";
+  char* argv[] = {program, name, nullptr};
+  EXPECT_EXIT(
+      {
+        FreeConsole();
+        _dup2(_fileno(stderr), _fileno(stdout));
+        run_hdrvue(2, argv, kNoMemory);
+      },
+      ::testing::ExitedWithCode(1),
+      // GoogleTest reads the child's output as text: CR LF comes back as LF.
+      ::testing::Eq("\nNot enough memory to run this application.  Please\n"
+                    "remove all memory resident software before trying again.\n"));
 }
 
 }  // namespace
