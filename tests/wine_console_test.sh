@@ -64,6 +64,13 @@ blank_but() {  # every row blank except the rows named
   screen | awk -v keep="$1" 'BEGIN { split(keep, k, ","); for (i in k) skip[k[i]] = 1 }
     !(NR in skip) && $0 !~ /^ *$/ { bad = 1 } END { exit bad }'
 }
+# Takes the report's key wait and the closing screen's; WHAT names the case.
+finish_run() {
+  keys x
+  wait_text "A Little Utility by" || fail "no closing screen $1"
+  keys x
+  wait_exit || fail "did not end $1"
+}
 credit=$(sed -n 's/.*kCreditLine\[\] = "\(.*\)";/\1/p' "$source/src/driver/hdrvue.h")
 
 # The report, both waits, the closing screen, the end.
@@ -121,10 +128,7 @@ fi
 start "wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
 if wait_text "Index Expression : ORDERS->CUSTOMER"; then
   still_waiting || fail "a modifier alone, a key let go or a mouse event ended the wait"
-  keys x
-  wait_text "A Little Utility by" || fail "a key after the other events did not end the wait"
-  keys x
-  wait_exit || fail "did not end after the other events"
+  finish_run "after the other events"
 else
   fail "no report after the other events"
 fi
@@ -181,10 +185,7 @@ cp orders.ntx "$name"
 start "wine hdrvue.exe $name"
 if wait_text "Type : Clip"; then
   screen | grep -qF "        Filename : DONN$(printf '\303\251')ES.NTX" || fail "the name outside ASCII"
-  keys x
-  wait_text "A Little Utility by" || fail "no closing screen after the name outside ASCII"
-  keys x
-  wait_exit || fail "did not end after the name outside ASCII"
+  finish_run "after the name outside ASCII"
 else
   fail "no report for a name outside ASCII"
 fi

@@ -40,14 +40,9 @@ bool print_formatted(FILE* stream, const char* format, va_list args) {
   std::vsnprintf(text.data(), text.size(), format, args);
   text.pop_back();
   std::fflush(stream);
-  const std::wstring wide = widen(text.data(), text.size());
-  DWORD written = 0;
-  if (!WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ||
-      written != wide.size()) {
-    errno = EIO;
-    return false;
-  }
-  return true;
+  if (write_console(console, text.data(), text.size())) return true;
+  errno = EIO;
+  return false;
 }
 
 }  // namespace hdrvue

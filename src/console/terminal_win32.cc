@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "console/terminal.h"
 #include "console/wide_text_win32.h"
 
@@ -26,6 +28,13 @@ HANDLE open_console(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// The cursor in the size it was found, shown or hidden.
+void set_cursor_visible(BOOL visible) {
+  CONSOLE_CURSOR_INFO cursor = saved_cursor;
+  cursor.bVisible = visible;
+  SetConsoleCursorInfo(screen, &cursor);
+}
+
 // The console as it was found, with the cursor shown and unread keys dropped.
 void give_console_back() {
   if (!have_console()) return;
@@ -34,9 +43,7 @@ void give_console_back() {
     SetConsoleMode(input, saved_input_mode);
     SetConsoleMode(screen, saved_screen_mode);
   }
-  CONSOLE_CURSOR_INFO shown = saved_cursor;
-  shown.bVisible = TRUE;
-  SetConsoleCursorInfo(screen, &shown);
+  set_cursor_visible(TRUE);
 }
 
 // Runs on a thread of its own when Ctrl+C or Ctrl+Break is pressed or the
@@ -120,17 +127,11 @@ void console_open() {
 void console_close() { give_console_back(); }
 
 void console_hide_cursor() {
-  if (!have_console()) return;
-  CONSOLE_CURSOR_INFO hidden = saved_cursor;
-  hidden.bVisible = FALSE;
-  SetConsoleCursorInfo(screen, &hidden);
+  if (have_console()) set_cursor_visible(FALSE);
 }
 
 void console_show_cursor() {
-  if (!have_console()) return;
-  CONSOLE_CURSOR_INFO shown = saved_cursor;
-  shown.bVisible = TRUE;
-  SetConsoleCursorInfo(screen, &shown);
+  if (have_console()) set_cursor_visible(TRUE);
 }
 
 void console_clear_screen() {
@@ -156,10 +157,7 @@ void console_set_position(int row, int column) {
 }
 
 void console_write_text(const char* text) {
-  if (!have_console()) return;
-  const std::wstring wide = widen(text);
-  DWORD written = 0;
-  WriteConsoleW(screen, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  if (have_console()) write_console(screen, text, std::strlen(text));
 }
 
 void console_wait_key() {

@@ -1,7 +1,5 @@
 #include "console/wide_text_win32.h"
 
-#include <windows.h>
-
 #include <cstring>
 #include <cwchar>
 
@@ -27,6 +25,13 @@ std::string narrow(const wchar_t* text) {
     WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), narrow_length, nullptr, nullptr);
   }
   return result;
+}
+
+bool write_console(HANDLE console, const char* text, std::size_t length) {
+  const std::wstring wide = widen(text, length);
+  DWORD written = 0;
+  return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+         written == wide.size();
 }
 
 }  // namespace hdrvue

@@ -1,6 +1,8 @@
 // UTF-8 inside the program, UTF-16 at the Windows API.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace hdrvue {
@@ -11,5 +13,9 @@ std::wstring widen(const char* text);
 
 // `text` (UTF-16) as UTF-8; a lone surrogate becomes U+FFFD.
 std::string narrow(const wchar_t* text);
+
+// Writes `length` bytes of UTF-8 text to the console screen `console` as
+// characters. Returns false when not all of it was written.
+bool write_console(HANDLE console, const char* text, std::size_t length);
 
 }  // namespace hdrvue
