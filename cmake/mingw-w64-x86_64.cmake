@@ -15,4 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine's loader of the program's own width: with 32-bit Wine installed, plain
+# `wine` starts a 64-bit program through start.exe, which then shares its
+# console.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

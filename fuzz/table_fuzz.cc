@@ -8,8 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FILE* table = fuzzing::open_bytes(data, size);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   fuzzing::check_report([&] {
-    int read_error = 0;
-    if (print_table_report(table, buffers, read_error) != TableOutcome::printed) {
+    if (print_table_report(table, buffers).ending != ReportOutcome::Ending::printed) {
       release_work_buffers(buffers);
     }
   });

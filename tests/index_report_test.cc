@@ -137,10 +137,11 @@ TEST(IndexReport, AFailingReadPrintsNothing) {
   ASSERT_NE(failing, nullptr);
   char name[] = "x.ntx";
   std::string out;
-  int error = 0;
-  out = capture_output([&] { error = print_index_report(failing, name); });
+  ReportOutcome outcome = ReportOutcome::printed();
+  out = capture_output([&] { outcome = print_index_report(failing, name); });
   std::fclose(failing);
-  EXPECT_NE(error, 0);
+  EXPECT_EQ(outcome.ending, ReportOutcome::Ending::unreadable);
+  EXPECT_NE(outcome.error, 0);
   EXPECT_EQ(out, "");
 }
 

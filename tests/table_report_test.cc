@@ -50,14 +50,12 @@ TEST(TableReport, AFailingReadPrintsNothing) {
   FILE* failing = std::fopen(unreadable.path().c_str(), "rb");
   ASSERT_NE(failing, nullptr);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
-  int error = 0;
-  TableOutcome outcome = TableOutcome::printed;
-  const std::string out =
-      capture_output([&] { outcome = print_table_report(failing, buffers, error); });
+  ReportOutcome outcome = ReportOutcome::printed();
+  const std::string out = capture_output([&] { outcome = print_table_report(failing, buffers); });
   std::fclose(failing);
   release_work_buffers(buffers);
-  EXPECT_EQ(outcome, TableOutcome::unreadable);
-  EXPECT_NE(error, 0);
+  EXPECT_EQ(outcome.ending, ReportOutcome::Ending::unreadable);
+  EXPECT_NE(outcome.error, 0);
   EXPECT_EQ(out, "");
 }
 

@@ -80,10 +80,9 @@ FILE* stream_of(const Bytes& bytes) {
 std::string table_report_of(const Bytes& bytes, bool* accepted) {
   FILE* table = stream_of(bytes);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
-  int read_error = 0;
   bool ok = false;
   std::string text = capture_output([&] {
-    ok = print_table_report(table, buffers, read_error) == TableOutcome::printed;
+    ok = print_table_report(table, buffers).ending == ReportOutcome::Ending::printed;
   });
   if (!ok) release_work_buffers(buffers);
   std::fclose(table);

@@ -4,10 +4,12 @@
 # refusals that wait when the program is alone on its console, a redirected
 # report's line ends and a name outside ASCII. Compares what is on the
 # screen, not the bytes Wine writes. Needs WINEPREFIX set up for tests.
-#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE
+#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE [WINE_LOADER]
+# WINE_LOADER is Wine's loader of the programs' width (default: wine).
 set -eu
 exe=$1
 keys_exe=$2
+wine=${3:-wine}
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 run=0
@@ -74,7 +76,7 @@ finish_run() {
 credit=$(sed -n 's/.*kCreditLine\[\] = "\(.*\)";/\1/p' "$source/src/driver/hdrvue.h")
 
 # The report, both waits, the closing screen, the end.
-start "wine hdrvue.exe orders.dbf"
+start "$wine hdrvue.exe orders.dbf"
 if wait_text "Dialect             : FoxBase+"; then
   [ -z "$(row 1)" ] || fail "the report does not start on a cleared screen"
   [ "$(row 2)" = "Date of last update : March 7, 2024" ] || fail "row 2 of the report"
@@ -107,7 +109,7 @@ fi
 # keeps no scrollback, so the window never starts below the buffer's top
 # here as it does on Windows.)
 seq 1 60 | sed 's/$/\r/' > lines.txt
-start "wine cmd /c \"type lines.txt && hdrvue.exe orders.dbf\""
+start "$wine cmd /c \"type lines.txt && hdrvue.exe orders.dbf\""
 if wait_text "Dialect             : FoxBase+"; then
   [ "$(row 2)" = "Date of last update : March 7, 2024" ] || fail "row 2 of the report after scrolling"
   keys x
@@ -125,7 +127,7 @@ fi
 
 # Modifiers pressed alone, keys let go, mouse and focus events are not a
 # key press: the wait goes on through them.
-start "wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
+start "$wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
 if wait_text "Index Expression : ORDERS->CUSTOMER"; then
   still_waiting || fail "a modifier alone, a key let go or a mouse event ended the wait"
   finish_run "after the other events"
@@ -135,7 +137,7 @@ fi
 
 # Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
 # of which the Unix side sees the low byte.
-start "wine hdrvue.exe orders.ntx"
+start "$wine hdrvue.exe orders.ntx"
 if wait_text "Index Expression : ORDERS->CUSTOMER"; then
   keys C-c
   if wait_exit; then
@@ -149,7 +151,7 @@ else
 fi
 
 # Alone on its console, as after a double-click: a refusal waits for a key.
-start "wine hdrvue.exe missing.dbf"
+start "$wine hdrvue.exe missing.dbf"
 if wait_text "MISSING.DBF was not found, please check the filename."; then
   still_waiting || fail "a refusal alone on the console did not wait"
   keys x
@@ -160,7 +162,7 @@ else
 fi
 
 # Sharing the console with cmd: no wait.
-start "wine cmd /c hdrvue.exe missing.ntx"
+start "$wine cmd /c hdrvue.exe missing.ntx"
 if wait_exit; then
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file under cmd"
   screen | grep -qF "MISSING.NTX was not found, please check the filename." || fail "no message under cmd"
@@ -169,7 +171,7 @@ else
 fi
 
 # The usage text in bold on the console: no escape sequence shows as text.
-start "wine hdrvue.exe"
+start "$wine hdrvue.exe"
 if wait_text "information about the index file."; then
   [ "$(row 2)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line shows its escapes"
   keys x
@@ -182,7 +184,7 @@ fi
 # A name outside ASCII opens and shows as characters.
 name=$(printf 'donn\303\251es.ntx')
 cp orders.ntx "$name"
-start "wine hdrvue.exe $name"
+start "$wine hdrvue.exe $name"
 if wait_text "Type : Clip"; then
   screen | grep -qF "        Filename : DONN$(printf '\303\251')ES.NTX" || fail "the name outside ASCII"
   finish_run "after the name outside ASCII"
@@ -192,7 +194,7 @@ fi
 
 # Redirected, the file gets the report with CR LF line ends; the waits stay
 # on the console.
-start "wine hdrvue.exe orders.dbf > report.txt"
+start "$wine hdrvue.exe orders.dbf > report.txt"
 still_waiting || fail "a redirected run did not wait"
 keys x
 sleep 1

@@ -11,6 +11,11 @@ namespace hdrvue {
 // written (a terminal, or the Windows console).
 bool is_screen(FILE* stream);
 
+// True when `stream` is a pipe or a socket: another program reads what is
+// written, so the program leaves the console alone (a pager reads the same
+// keys and saves and restores the same terminal mode).
+bool is_pipe(FILE* stream);
+
 // Prints the formatted UTF-8 text to `stream`: to a screen as characters, to
 // a file or pipe as the platform writes text there. Returns false, with
 // errno set where the system gives one, when the text could not be written.

@@ -24,6 +24,11 @@ HANDLE console_of(FILE* stream) {
 
 bool is_screen(FILE* stream) { return console_of(stream) != nullptr; }
 
+bool is_pipe(FILE* stream) {
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_PIPE;
+}
+
 bool print_formatted(FILE* stream, const char* format, va_list args) {
   HANDLE console = console_of(stream);
   // A file or pipe gets the bytes, each line feed as CR LF (text mode).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/output.h"
+#include "console/output_device.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
 #include "driver/input_file.h"
@@ -66,7 +67,9 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   WorkBuffers buffers = request_work_buffers(memory);
 
   output_to(stdout);
-  console_open();
+  // Piped into a pager or another program, the report is for that program:
+  // no screen to clear, no keys to wait for, the terminal left as it is.
+  if (!is_pipe(stdout)) console_open();
   console_hide_cursor();
   console_clear_screen();
 
@@ -117,6 +120,18 @@ void show_closing_screen() {
 void refuse_unreadable(char* name_copy, int error) {
   print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
   leave_with_status(1);
+}
+
+void end_report(ReportOutcome outcome, char* name_copy) {
+  switch (outcome.ending) {
+    case ReportOutcome::Ending::printed:
+      return;
+    case ReportOutcome::Ending::not_a_table:
+      print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
+      leave_with_status(1);
+    case ReportOutcome::Ending::unreadable:
+      refuse_unreadable(name_copy, outcome.error);
+  }
 }
 
 void leave_with_status(int status) {

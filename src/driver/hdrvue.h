@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/memory.h"
+#include "driver/report_outcome.h"
 
 namespace hdrvue {
 
@@ -18,6 +19,11 @@ namespace hdrvue {
 // a dropped share, a seek the file refuses): names it as the not-found
 // message does, with the system's text for `error`, then status 1.
 [[noreturn]] void refuse_unreadable(char* name_copy, int error);
+
+// Where a report ends: nothing more to do when it printed, else the refusal
+// that fits and the end of the program with status 1. `name_copy` names the
+// file in the read-failure message.
+void end_report(ReportOutcome outcome, char* name_copy);
 
 // The one exit path: shows the cursor, gives the terminal back and ends the
 // process with `status`. When standard output could not be written, says so

@@ -9,11 +9,11 @@
 
 namespace hdrvue {
 
-int print_index_report(FILE* index, char* name_copy) {
+ReportOutcome print_index_report(FILE* index, char* name_copy) {
   // Every test seeks; a file that refuses to (a pipe behind the name) has
   // no layout to find.
   errno = 0;
-  if (std::fseek(index, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  if (std::fseek(index, 0, SEEK_SET) != 0) return ReportOutcome::unreadable(errno);
   const IndexKind kind = detect_index_kind(index);
 
   // One line of at most 99 bytes, its line feed included. A zero byte does
@@ -24,7 +24,7 @@ int print_index_report(FILE* index, char* name_copy) {
     if (std::fgets(expression, sizeof expression, index) == nullptr) expression[0] = '\0';
   }
   // A failing disk fails every read the same way, so errno still tells why.
-  if (std::ferror(index)) return errno != 0 ? errno : EIO;
+  if (std::ferror(index)) return ReportOutcome::unreadable(errno);
 
   upper_case(name_copy);
   make_terminal_safe(name_copy);
@@ -33,13 +33,11 @@ int print_index_report(FILE* index, char* name_copy) {
   upper_case(expression);
   make_terminal_safe(expression);
   print("\nIndex Expression : %s\n\n", expression);
-  return 0;
+  return ReportOutcome::printed();
 }
 
 void report_index(FILE* index, char* name_copy) {
-  if (const int error = print_index_report(index, name_copy); error != 0) {
-    refuse_unreadable(name_copy, error);
-  }
+  end_report(print_index_report(index, name_copy), name_copy);
 }
 
 }  // namespace hdrvue

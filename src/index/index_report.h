@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "driver/report_outcome.h"
+
 namespace hdrvue {
 
 // The longest key expression shown, in bytes.
@@ -10,10 +12,10 @@ inline constexpr int kExpressionLength = 99;
 
 // Reads the layout and key expression of `index` and prints the three lines
 // of the report, with `name_copy` (upper-cased in place) as the file name,
-// and returns 0. Whatever the file holds, the lines are printed; only when
-// reading the file fails (not at its end) is nothing printed, and the errno
-// of the failure is returned.
-int print_index_report(FILE* index, char* name_copy);
+// and returns printed. Whatever the file holds, the lines are printed; only
+// when reading the file fails (not at its end) is nothing printed, and the
+// outcome is unreadable.
+ReportOutcome print_index_report(FILE* index, char* name_copy);
 
 // print_index_report(), or, when the file cannot be read, the refusal and the
 // end of the program with status 1.

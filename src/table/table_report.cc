@@ -48,18 +48,20 @@ int read_from_start(FILE* table, std::uint8_t* into, std::size_t bytes) {
 
 }  // namespace
 
-TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_error) {
+ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   std::uint8_t* header = buffers.header;
   // A file shorter than this leaves the rest of the zero-filled buffer as it was.
-  read_error = read_from_start(table, header, kSummaryLength);
-  if (read_error != 0) return TableOutcome::unreadable;
-  if (!is_table_signature(header[0])) return TableOutcome::not_a_table;
+  if (const int error = read_from_start(table, header, kSummaryLength); error != 0) {
+    return ReportOutcome::unreadable(error);
+  }
+  if (!is_table_signature(header[0])) return ReportOutcome::not_a_table();
 
   // The length is known only now; read the whole header again from the start.
   // Everything after this works with the length that was read.
   const std::uint16_t header_length = decode_table_header(header).header_length;
-  read_error = read_from_start(table, header, header_length);
-  if (read_error != 0) return TableOutcome::unreadable;
+  if (const int error = read_from_start(table, header, header_length); error != 0) {
+    return ReportOutcome::unreadable(error);
+  }
   TableHeader summary = decode_table_header(header);
   summary.header_length = header_length;
   const unsigned field_count = count_fields(header, summary.header_length);
@@ -97,20 +99,11 @@ TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_err
   }
   print("\nDialect             : %s\n", dialect);
   release_work_buffers(buffers);
-  return TableOutcome::printed;
+  return ReportOutcome::printed();
 }
 
 void report_table(FILE* table, WorkBuffers& buffers, char* name_copy) {
-  int read_error = 0;
-  switch (print_table_report(table, buffers, read_error)) {
-    case TableOutcome::printed:
-      return;
-    case TableOutcome::not_a_table:
-      print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
-      leave_with_status(1);
-    case TableOutcome::unreadable:
-      refuse_unreadable(name_copy, read_error);
-  }
+  end_report(print_table_report(table, buffers), name_copy);
 }
 
 }  // namespace hdrvue

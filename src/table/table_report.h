@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/memory.h"
+#include "driver/report_outcome.h"
 
 namespace hdrvue {
 
@@ -29,15 +30,12 @@ WorkBuffers request_work_buffers(const MemorySource& memory);
 // Releases the three blocks, in the order they were requested.
 void release_work_buffers(WorkBuffers& buffers);
 
-enum class TableOutcome { printed, not_a_table, unreadable };
-
 // Reads a table header from `table` (positioned at its start) and prints the
-// report, releases the buffers and returns TableOutcome::printed. Prints
-// nothing and releases nothing when the first byte is not a table signature
+// report, releases the buffers and returns printed. Prints nothing and
+// releases nothing when the first byte is not a table signature
 // (not_a_table), or when reading or seeking the file fails (unreadable, with
-// the errno in `read_error`); the end of the file is not a failure. Reads at
-// most the header.
-TableOutcome print_table_report(FILE* table, WorkBuffers& buffers, int& read_error);
+// the errno); the end of the file is not a failure. Reads at most the header.
+ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers);
 
 // print_table_report(), or the matching refusal and the end of the program
 // with status 1. `name_copy` names the file in the read-failure message.
