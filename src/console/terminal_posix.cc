@@ -13,13 +13,22 @@
 namespace hdrvue {
 namespace {
 
-// State shared with the signal handlers. `saved_mode` is written once, before
-// any handler is installed, and only read afterwards.
+// State shared with the signal handlers. `saved_mode` and `key_mode` are
+// written once, before any handler is installed, and only read afterwards.
 int tty = -1;
 bool escapes = false;
 termios saved_mode;
 termios key_mode;
-volatile sig_atomic_t mode_changed = 0;
+
+// Who holds the terminal's mode. A change of the mode and of this record is
+// one step: made with the handled signals blocked, so no handler ever sees
+// the one without the other.
+enum TerminalMode : sig_atomic_t {
+  as_found,     // the mode the program found (at start, or while stopped)
+  keys_mode,    // the program's key-wait mode
+  given_back,   // as found, for good: the run is over, nothing takes it again
+};
+volatile sig_atomic_t terminal_mode = as_found;
 volatile sig_atomic_t cursor_hidden = 0;
 
 constexpr char kHideCursor[] = "\x1b[?25l";
@@ -31,6 +40,32 @@ constexpr int kKeyTailMilliseconds = 50;
 
 // The signals that end the program; each gives the terminal back first.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Every signal whose handler touches the terminal.
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kFatalSignals) sigaddset(&set, signal_number);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
+// Holds the handled signals off for as long as it lives; what arrives
+// meanwhile is delivered when it ends.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t set = handled_signals();
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 void write_all(const char* text, std::size_t length) {
   while (length > 0) {
@@ -47,20 +82,20 @@ void write_sequence(const char (&sequence)[N]) {
   if (escapes) write_all(sequence, N - 1);
 }
 
-// The terminal as it was found, with the cursor shown. Async-signal-safe.
-void give_terminal_back() {
+// The terminal as it was found, with the cursor shown; `then` records who
+// holds it now. Async-signal-safe; called with the handled signals blocked.
+void give_terminal_back(TerminalMode then) {
   if (tty < 0) return;
-  if (mode_changed) {
-    tcsetattr(tty, TCSAFLUSH, &saved_mode);
-    mode_changed = 0;
-  }
+  if (terminal_mode == keys_mode) tcsetattr(tty, TCSAFLUSH, &saved_mode);
+  if (terminal_mode != given_back) terminal_mode = then;
   if (cursor_hidden) write_sequence(kShowCursor);
 }
 
-// The key-wait mode again, and the cursor hidden if it was. Async-signal-safe.
+// The key-wait mode again, and the cursor hidden if it was, unless the run
+// is over. Async-signal-safe; called with the handled signals blocked.
 void take_terminal_again() {
-  if (tty < 0) return;
-  if (tcsetattr(tty, TCSANOW, &key_mode) == 0) mode_changed = 1;
+  if (tty < 0 || terminal_mode == given_back) return;
+  if (tcsetattr(tty, TCSANOW, &key_mode) == 0) terminal_mode = keys_mode;
   if (cursor_hidden) write_sequence(kHideCursor);
 }
 
@@ -72,7 +107,7 @@ void unblock(int signal_number) {
 }
 
 void on_fatal_signal(int signal_number) {
-  give_terminal_back();
+  give_terminal_back(given_back);
   // End the way this signal ends a program, so the parent sees it.
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
@@ -81,29 +116,35 @@ void on_fatal_signal(int signal_number) {
 
 void on_stop_signal(int signal_number);
 
+// Each handler runs with all the handled signals blocked, so that none
+// interrupts another halfway through a change of the terminal.
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = handled_signals();
   action.sa_flags = SA_RESTART;
   sigaction(signal_number, &action, nullptr);
 }
 
 void on_stop_signal(int signal_number) {
   const int saved_errno = errno;
-  give_terminal_back();
+  const bool held = terminal_mode == keys_mode;
+  give_terminal_back(as_found);
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
   raise(signal_number);  // stops here until the job is resumed
+  // Blocked again before the terminal is touched: a second Ctrl-Z waits.
+  const sigset_t set = handled_signals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
   install(signal_number, on_stop_signal);
-  take_terminal_again();
+  if (held) take_terminal_again();
   errno = saved_errno;
 }
 
 void on_continue(int) {
   // After `kill -STOP` and `fg` the shell has put its own mode back.
   const int saved_errno = errno;
-  if (mode_changed) take_terminal_again();
+  if (terminal_mode == keys_mode) take_terminal_again();
   errno = saved_errno;
 }
 
@@ -165,8 +206,16 @@ void take_rest_of_key(int first) {
 
 void console_open() {
   if (tty >= 0) return;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;  // no controlling terminal
+  // Never on standard input, output or error when one of them was closed:
+  // the report would go to the terminal and its loss pass unseen.
+  if (fd <= STDERR_FILENO) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    if (moved < 0) return;
+    fd = moved;
+  }
   if (tcgetattr(fd, &saved_mode) != 0) {
     close(fd);
     return;
@@ -180,23 +229,27 @@ void console_open() {
   for (const int signal_number : kFatalSignals) catch_signal(signal_number, on_fatal_signal);
   catch_signal(SIGTSTP, on_stop_signal);
   catch_signal(SIGCONT, on_continue);
+  const SignalsHeld held;
   take_terminal_again();
 }
 
 void console_close() {
   if (tty < 0) return;
-  give_terminal_back();
+  const SignalsHeld held;
+  give_terminal_back(given_back);
   cursor_hidden = 0;
 }
 
 void console_hide_cursor() {
   if (tty < 0) return;
+  const SignalsHeld held;
   cursor_hidden = 1;
   write_sequence(kHideCursor);
 }
 
 void console_show_cursor() {
   if (tty < 0) return;
+  const SignalsHeld held;
   write_sequence(kShowCursor);
   cursor_hidden = 0;
 }

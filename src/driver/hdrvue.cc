@@ -85,8 +85,16 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   if (name_copy == nullptr) refuse_for_memory();
   std::memcpy(name_copy, argv[1], name_size);
 
-  FILE* file = open_input(name_copy);
-  if (file == nullptr) refuse_missing_file(name_copy);
+  const InputFile input = open_input(name_copy);
+  switch (input.refusal) {
+    case InputFile::Refusal::none:
+      break;
+    case InputFile::Refusal::not_found:
+      refuse_missing_file(name_copy);
+    case InputFile::Refusal::unreadable:
+      refuse_unreadable(name_copy, input.error);
+  }
+  FILE* file = input.stream;
 
   switch (classify_by_name(argv[1])) {
     case Report::table:

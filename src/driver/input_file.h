@@ -5,9 +5,24 @@
 
 namespace hdrvue {
 
-// Opens the file called `name` (UTF-8) for binary reading. Returns nullptr
-// when it cannot be opened, and for a directory, which is not a file to
-// report on whether or not the system lets it be opened.
-FILE* open_input(const char* name);
+struct InputFile {
+  enum class Refusal {
+    none,        // `stream` is open for binary reading
+    not_found,   // the name names no file: nothing there, or a directory or device
+    unreadable,  // a file is there but cannot be read; `error` says why
+  };
+  FILE* stream;
+  Refusal refusal;
+  int error;  // the errno, for Refusal::unreadable
+};
+
+// Opens the file called `name` (UTF-8) for binary reading, without ever
+// blocking (a FIFO with no writer, a serial port). Only a file that holds
+// data at fixed offsets is opened: a regular file (on Unix also a block
+// device). A directory or a device (a terminal, /dev/null, the DOS device
+// names on Windows) is not found; a FIFO, socket or pipe is unreadable with
+// ESPIPE, since nothing in it can be read twice; any other failure to open a
+// name that exists is unreadable with the system's reason.
+InputFile open_input(const char* name);
 
 }  // namespace hdrvue

@@ -1,19 +1,80 @@
 #include "driver/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace hdrvue {
+namespace {
 
-FILE* open_input(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return nullptr;
-  // A directory opens here for reading.
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return nullptr;
+InputFile refused(InputFile::Refusal refusal, int error = 0) { return {nullptr, refusal, error}; }
+
+// What a name that could not be opened gets: "not found" only when the name
+// names nothing.
+InputFile refused_for_open_error(const char* name, int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return refused(InputFile::Refusal::not_found);
+    case ENXIO: {
+      // A socket, or a device with no unit behind it.
+      struct stat status;
+      if (stat(name, &status) == 0 && S_ISSOCK(status.st_mode)) {
+        return refused(InputFile::Refusal::unreadable, ESPIPE);
+      }
+      return refused(InputFile::Refusal::not_found);
+    }
+    default:
+      return refused(InputFile::Refusal::unreadable, error);
   }
-  return file;
+}
+
+// What a file of this type gets: nothing for a file to report on.
+InputFile::Refusal refusal_for_type(mode_t mode) {
+  if (S_ISREG(mode) || S_ISBLK(mode)) return InputFile::Refusal::none;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return InputFile::Refusal::unreadable;
+  return InputFile::Refusal::not_found;  // a directory or a character device
+}
+
+}  // namespace
+
+InputFile open_input(const char* name) {
+  // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refused_for_open_error(name, errno);
+
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return refused(InputFile::Refusal::unreadable, error);
+  }
+  if (const InputFile::Refusal refusal = refusal_for_type(status.st_mode);
+      refusal != InputFile::Refusal::none) {
+    close(fd);
+    return refused(refusal, refusal == InputFile::Refusal::unreadable ? ESPIPE : 0);
+  }
+  // Reads wait for the data again, as they do on a slow disk.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Never on standard input, output or error when one of them was closed:
+  // the report must not go into the file, nor a write error pass unseen.
+  if (fd <= STDERR_FILENO) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    close(fd);
+    if (moved < 0) return refused(InputFile::Refusal::unreadable, error);
+    fd = moved;
+  }
+  FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int error = errno;
+    close(fd);
+    return refused(InputFile::Refusal::unreadable, error);
+  }
+  return {stream, InputFile::Refusal::none, 0};
 }
 
 }  // namespace hdrvue

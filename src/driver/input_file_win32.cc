@@ -1,18 +1,116 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "console/wide_text_win32.h"
 #include "driver/input_file.h"
 
 namespace hdrvue {
+namespace {
 
-FILE* open_input(const char* name) {
+InputFile refused(InputFile::Refusal refusal, int error = 0) { return {nullptr, refusal, error}; }
+
+bool equal_ignoring_case(const char* text, std::size_t length, const char* upper) {
+  if (std::strlen(upper) != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char ch = text[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != upper[i]) return false;
+  }
+  return true;
+}
+
+// True when the last part of `name` is one of the DOS device names, which
+// name the device in every folder and with any extension: CON, PRN, AUX,
+// NUL, COM1 to COM9 and LPT1 to LPT9 (NUL.NTX, c:\data\com1.dbf). Opening
+// one would read the console or a serial port, where a read can wait for
+// ever.
+bool is_dos_device_name(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  }
+  std::size_t length = std::strcspn(base, ".");
+  while (length > 0 && base[length - 1] == ' ') --length;  // "NUL .DBF" too
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* device : kDevices) {
+    if (equal_ignoring_case(base, length, device)) return true;
+  }
+  if (length == 4 && (equal_ignoring_case(base, 3, "COM") || equal_ignoring_case(base, 3, "LPT"))) {
+    return base[3] >= '1' && base[3] <= '9';
+  }
+  return false;
+}
+
+// What a name that could not be opened gets: "not found" only when the name
+// names nothing, or is a name Windows does not take.
+InputFile refused_for_open_error(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return refused(InputFile::Refusal::not_found);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:  // held open by the program that owns it
+    case ERROR_LOCK_VIOLATION:
+      return refused(InputFile::Refusal::unreadable, EACCES);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return refused(InputFile::Refusal::unreadable, EMFILE);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return refused(InputFile::Refusal::unreadable, ENOMEM);
+    default:
+      return refused(InputFile::Refusal::unreadable, EIO);
+  }
+}
+
+}  // namespace
+
+InputFile open_input(const char* name) {
+  if (is_dos_device_name(name)) return refused(InputFile::Refusal::not_found);
   // The wide API opens any name, whatever the code page.
   const std::wstring wide = widen(name);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return nullptr;
+    return refused(InputFile::Refusal::not_found);
   }
-  return _wfopen(wide.c_str(), L"rb");
+  // Shared as the C library shares it: others may go on reading and writing.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return refused_for_open_error(GetLastError());
+
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      CloseHandle(file);
+      return refused(InputFile::Refusal::unreadable, ESPIPE);
+    default:  // the console, a serial port, the null device
+      CloseHandle(file);
+      return refused(InputFile::Refusal::not_found);
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    return refused(InputFile::Refusal::unreadable, EMFILE);
+  }
+  FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int error = errno;
+    _close(fd);
+    return refused(InputFile::Refusal::unreadable, error);
+  }
+  return {stream, InputFile::Refusal::none, 0};
 }
 
 }  // namespace hdrvue
