@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "process_posix.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
@@ -34,6 +35,11 @@ bool drain(int fd, std::string& into) {
 }  // namespace
 
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
+  return run_program_with(arguments, nullptr, stdout_path);
+}
+
+RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_child)(),
+                           const char* stdout_path) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
@@ -51,6 +57,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    if (in_child != nullptr) in_child();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(HDRVUE_BINARY));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

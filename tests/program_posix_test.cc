@@ -2,15 +2,20 @@
 // fail on read, output that cannot be written, memory that runs out.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "driver/hdrvue.h"
+#include "process_posix.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
@@ -29,6 +34,109 @@ TEST(Program, APipeThatCannotSeekIsRefused) {
   close(writer);
   EXPECT_EQ(run.out, "\n" + upper_cased(fifo) + " could not be read: Illegal seek.\n");
   EXPECT_EQ(run.status, 1);
+}
+
+std::string unreadable(const std::string& name, const char* reason) {
+  return "\n" + upper_cased(name) + " could not be read: " + reason + ".\n";
+}
+
+std::string not_found(const std::string& name) {
+  return "\n" + upper_cased(name) + " was not found, please check the filename.\n";
+}
+
+// Names that are no file to report on, refused at once: a FIFO with no
+// writer would otherwise hold the open for ever, a terminal wait for keys.
+TEST(Program, NamesThatAreNoFile) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/nowriter.dbf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifo_index = dir.path() + "/nowriter.ntx";
+  ASSERT_EQ(mkfifo(fifo_index.c_str(), 0600), 0);
+
+  const std::string socket_name = dir.path() + "/socket.dbf";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_name.c_str(), socket_name.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const std::string device = dir.path() + "/null.dbf";
+  ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+  const std::string terminal = dir.path() + "/tty.ntx";
+  ASSERT_EQ(symlink("/dev/tty", terminal.c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a FIFO with no writer", fifo, unreadable(fifo, "Illegal seek")},
+      {"an index name on a FIFO", fifo_index, unreadable(fifo_index, "Illegal seek")},
+      {"a socket", socket_name, unreadable(socket_name, "Illegal seek")},
+      {"the null device", device, not_found(device)},
+      {"the terminal (none here)", terminal, not_found(terminal)},
+      {"a character device by its own name", "/dev/zero", not_found("/dev/zero")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = run_program({c.name});
+    EXPECT_EQ(run.signal, 0) << "hung";
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
+  close(listener);
+}
+
+void allow_three_descriptors() {
+  const rlimit limit = {3, 3};
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Root reads every file: the test of a file that may not be read runs as
+// nobody.
+void drop_root() {
+  if (geteuid() != 0) return;
+  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+}
+
+// A file that is there but cannot be opened sends nobody looking for it.
+TEST(Program, ARefusalSaysWhy) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string locked = dir.write("locked.dbf", sample_table());
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  const std::string loop = dir.path() + "/loop.ntx";
+  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+  const std::string in_a_file = table + "/orders.dbf";
+  const std::string too_long = dir.path() + "/" + std::string(300, 'a') + ".dbf";
+  struct Case {
+    const char* what;
+    std::string name;
+    void (*in_child)();
+    std::string out;
+  };
+  const Case cases[] = {
+      {"no permission", locked, drop_root, unreadable(locked, "Permission denied")},
+      {"a link to itself", loop, nullptr, unreadable(loop, "Too many levels of symbolic links")},
+      {"no descriptor left", table, allow_three_descriptors,
+       unreadable(table, "Too many open files")},
+      {"a file taken for a folder", in_a_file, nullptr, not_found(in_a_file)},
+      {"a name too long", too_long, nullptr, not_found(too_long)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A dynamically linked program needs a descriptor of its own to load its
+    // libraries before it runs at all.
+    if (c.in_child == allow_three_descriptors && !HDRVUE_STATIC_PROGRAM) continue;
+    const RunResult run = run_program_with({c.name}, c.in_child);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
 }
 
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {

@@ -108,33 +108,64 @@ class Screen {
   int clears_ = 0;
 };
 
+// Where the program's standard output goes in a Session.
+enum class Output { terminal, file, pipe, closed };
+
+struct RunSetup {
+  const char* term = "xterm";
+  Output output = Output::terminal;
+  const char* stdout_path = nullptr;  // for Output::file
+  // With `as_job`, the program runs as a job of a small job-control shell
+  // (its own process group in the foreground, the shell its parent), so
+  // that Ctrl-Z really stops it; see wait_stopped() and resume().
+  bool as_job = false;
+  const char* binary = HDRVUE_BINARY;
+  std::vector<std::string> environment;  // added to PATH and TERM
+};
+
+RunSetup with_output(Output output) {
+  RunSetup setup;
+  setup.output = output;
+  return setup;
+}
+
 // hdrvue running on a pseudo-terminal of 25 x 80 as its controlling
 // terminal, started straight from the test (no shell between).
 class Session {
  public:
-  // With `as_job`, the program runs as a job of a small job-control shell
-  // (its own process group in the foreground, the shell its parent), so
-  // that Ctrl-Z really stops it; see wait_stopped() and resume().
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
-          const char* stdout_path = nullptr, bool as_job = false) {
+          const char* stdout_path = nullptr, bool as_job = false)
+      : Session(arguments, RunSetup{term, stdout_path != nullptr ? Output::file : Output::terminal,
+                                 stdout_path, as_job, HDRVUE_BINARY, {}}) {}
+
+  Session(const std::vector<std::string>& arguments, const RunSetup& setup) : setup_(setup) {
     winsize size{kRows, kColumns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0) std::abort();
+    if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
+      std::abort();
+    }
     tcgetattr(slave_, &before_);
     child_ = fork();
     if (child_ == 0) {
       close(master_);
       login_tty(dup(slave_));  // new session, controlling terminal, fds 0 to 2
-      if (stdout_path != nullptr) {
-        const int out = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (setup.output == Output::file) {
+        const int out = open(setup.stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         close(out);
+      } else if (setup.output == Output::pipe) {
+        dup2(out_pipe_[1], 1);
+      } else if (setup.output == Output::closed) {
+        close(1);
       }
-      if (as_job) run_as_job(arguments, term);
-      exec_program(arguments, term);
+      close(out_pipe_[0]);
+      close(out_pipe_[1]);
+      if (setup.as_job) run_as_job(arguments);
+      exec_program(arguments);
     }
     close(shell_events_[1]);
     close(shell_commands_[0]);
+    close(out_pipe_[1]);
   }
 
   ~Session() {
@@ -146,6 +177,15 @@ class Session {
     close(slave_);
     close(shell_events_[0]);
     close(shell_commands_[1]);
+    close(out_pipe_[0]);
+  }
+
+  // For Output::pipe: everything the program wrote there, up to its end.
+  std::string piped_output() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out_pipe_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
   }
 
   // For a job: true once the shell has seen the program stop.
@@ -220,24 +260,24 @@ class Session {
     }
   }
 
-  [[noreturn]] static void exec_program(const std::vector<std::string>& arguments,
-                                        const char* term) {
+  [[noreturn]] void exec_program(const std::vector<std::string>& arguments) {
     std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
-    if (term != nullptr) env_strings.push_back(std::string("TERM=") + term);
+    if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
+    env_strings.insert(env_strings.end(), setup_.environment.begin(), setup_.environment.end());
     std::vector<char*> env;
     for (std::string& e : env_strings) env.push_back(e.data());
     env.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(HDRVUE_BINARY)};
+    std::vector<char*> argv = {const_cast<char*>(setup_.binary)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execve(HDRVUE_BINARY, argv.data(), env.data());
+    execve(setup_.binary, argv.data(), env.data());
     _exit(127);
   }
 
   // The shell: puts the program in the foreground, tells the test when it
   // stops, takes the terminal back meanwhile, and on the test's word
   // continues it in the foreground. Ends with the program's status.
-  [[noreturn]] void run_as_job(const std::vector<std::string>& arguments, const char* term) {
+  [[noreturn]] void run_as_job(const std::vector<std::string>& arguments) {
     close(shell_events_[0]);
     close(shell_commands_[1]);
     signal(SIGTTOU, SIG_IGN);
@@ -246,7 +286,7 @@ class Session {
       setpgid(0, 0);
       tcsetpgrp(0, getpid());
       signal(SIGTTOU, SIG_DFL);
-      exec_program(arguments, term);
+      exec_program(arguments);
     }
     setpgid(job, job);
     tcsetpgrp(0, job);
@@ -263,8 +303,10 @@ class Session {
     }
   }
 
+  RunSetup setup_;
   int master_ = -1;
   int slave_ = -1;
+  int out_pipe_[2] = {-1, -1};
   int shell_events_[2] = {-1, -1};
   int shell_commands_[2] = {-1, -1};
   pid_t child_ = -1;
@@ -433,6 +475,94 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
     EXPECT_TRUE(same_mode(run.now(), run.before()));
   }
 }
+
+// Piped into a pager or another program, the report goes through the pipe
+// and the terminal is the other program's: nothing cleared, no waits, the
+// mode never changed.
+TEST_F(Terminal, APipeIsNotAScreen) {
+  Session run({sample_}, with_output(Output::pipe));
+  ASSERT_TRUE(run.wait_exit()) << "waited for a key";
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_EQ(run.piped_output(), kSampleReport);
+  EXPECT_EQ(run.raw(), "");
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+// With standard output closed the report has nowhere to go: lost output,
+// not a report shown on the terminal by chance.
+TEST_F(Terminal, ClosedOutputIsLostOutput) {
+  Session run({sample_}, with_output(Output::closed));
+  ASSERT_TRUE(run.wait_for_text("hdrvue: standard output: Bad file descriptor")) << run.raw();
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_status(), 1);
+  EXPECT_EQ(run.raw().find("Dialect"), std::string::npos);
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+#ifdef HDRVUE_SLOW_TCSETATTR
+// A signal at any moment leaves the terminal as it was: the moments tried
+// are those right after each change of the terminal (the program's own
+// tcsetattr() made slow), on the way in and on the way out.
+TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
+  struct Case {
+    const char* what;
+    bool at_the_end;   // the change on the way out, after both keys
+    const char* keys;  // typed in the moment: Ctrl-C or Ctrl-Z
+  };
+  const Case cases[] = {
+      {"Ctrl-C on the way in", false, "\x03"},
+      {"Ctrl-Z on the way in", false, "\x1a"},
+      {"Ctrl-C on the way out", true, "\x03"},
+      {"Ctrl-Z on the way out", true, "\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int marks[2];
+    ASSERT_EQ(pipe(marks), 0);
+    RunSetup setup;
+    setup.as_job = true;
+    setup.binary = HDRVUE_DYNAMIC_BINARY;
+    setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_SLOW_TCSETATTR,
+                         "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+    Session run({sample_}, setup);
+    close(marks[1]);
+    const auto next_change = [&] {
+      char mark;
+      pollfd ready = {marks[0], POLLIN, 0};
+      return poll(&ready, 1, 5000) == 1 && read(marks[0], &mark, 1) == 1;
+    };
+    ASSERT_TRUE(next_change()) << "the key mode, on the way in";
+    if (c.at_the_end) {
+      ASSERT_TRUE(run.wait_for_text("Dialect"));
+      run.send("x");
+      ASSERT_TRUE(run.wait_for(closing_screen_shown));
+      run.send("x");
+      ASSERT_TRUE(next_change()) << "the mode as found, on the way out";
+    }
+    run.send(c.keys);
+    if (c.keys[0] == '\x1a') {
+      ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
+      EXPECT_TRUE(same_mode(run.now(), run.before())) << "while stopped";
+      run.resume();
+      if (!c.at_the_end) {
+        ASSERT_TRUE(run.wait_for_text("Dialect"));
+        ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
+        run.send("x");
+        ASSERT_TRUE(run.wait_for(closing_screen_shown));
+        run.send("x");
+      }
+      ASSERT_TRUE(run.wait_exit(10s));
+      EXPECT_EQ(run.exit_status(), 0);
+    } else {
+      ASSERT_TRUE(run.wait_exit(10s));
+      EXPECT_EQ(run.exit_status(), 128 + SIGINT);
+    }
+    EXPECT_TRUE(same_mode(run.now(), run.before())) << "at the end";
+    close(marks[0]);
+  }
+}
+#endif
 
 TEST(NoTerminal, NoWaitsAndNoEscapeBytes) {
   TempDir dir;
