@@ -58,8 +58,8 @@ std::string without_carriage_returns_before_line_feeds(const std::string& text) 
 }  // namespace
 
 // Wine does not enforce file locks on reads, and no file here fails to
-// read; a named pipe opens as a file does but refuses every seek, as a file
-// on a device that cannot seek does.
+// read; a named pipe refuses every seek, as a file on a device that cannot
+// seek does. The program itself refuses a pipe as soon as it has opened it.
 UnreadableFile::UnreadableFile(const TempDir&, const std::string& name) {
   static int count = 0;
   path_ = "\\\\.\\pipe\\hdrvue-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -73,8 +73,7 @@ UnreadableFile::UnreadableFile(const TempDir&, const std::string& name) {
 
 UnreadableFile::~UnreadableFile() { CloseHandle(static_cast<HANDLE>(lock_)); }
 
-// The C library here reports a seek on a pipe as EINVAL.
-const char* UnreadableFile::reason() const { return std::strerror(EINVAL); }
+const char* UnreadableFile::reason() const { return std::strerror(ESPIPE); }
 
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
   const std::wstring program = program_path();

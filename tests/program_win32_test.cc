@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +105,50 @@ TEST(WindowsProgram, NamesTypedTheWindowsWay) {
     }
   }
   std::filesystem::current_path(cwd);
+}
+
+std::string not_found(const std::string& name) {
+  return "\n" + upper_cased(name) + " was not found, please check the filename.\n";
+}
+
+// The DOS device names name a device in every folder, with any extension
+// and in any case: nothing to report on, and a read there (a serial port,
+// the console) could wait for ever.
+TEST(WindowsProgram, DeviceNamesAreNoFiles) {
+  TempDir dir;
+  const std::string in_a_folder = dir.path() + "\\lpt9.idx";
+  for (const std::string& name :
+       {std::string("NUL.NTX"), std::string("nul.dbf"), std::string("NUL"), std::string("CON.DBF"),
+        std::string("COM1.DBF"), std::string("aux.ntx"), std::string("Prn.ndx"),
+        std::string("NUL .DBF"), std::string("com9.tar.dbf"), in_a_folder}) {
+    SCOPED_TRACE(name);
+    const RunResult run = run_program({name});
+    EXPECT_EQ(run.out, not_found(name));
+    EXPECT_EQ(run.status, 1);
+  }
+  // Names that only begin like one are files like any other.
+  for (const std::string& name : {std::string("CONFIG.DBF"), std::string("COM10.DBF"),
+                                  std::string("NULL.DBF"), std::string("LPT0.DBF")}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.write(name, sample_table());
+    const RunResult run = run_program({path});
+    EXPECT_EQ(run.out, kSampleReport);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// A table held open by the business program that owns it is there: the
+// refusal says why it cannot be read.
+TEST(WindowsProgram, AFileHeldOpenExclusivelyIsRefusedWithTheReason) {
+  TempDir dir;
+  const std::string path = dir.write("orders.dbf", sample_table());
+  HANDLE held = CreateFileW(std::filesystem::u8path(path).wstring().c_str(),
+                            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const RunResult run = run_program({path});
+  CloseHandle(held);
+  EXPECT_EQ(run.out, "\n" + upper_cased(path) + " could not be read: " + std::strerror(EACCES) + ".\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 void* no_memory(std::size_t) { return nullptr; }
