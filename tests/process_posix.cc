@@ -39,7 +39,8 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
 }
 
 RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_child)(),
-                           const char* stdout_path) {
+                           const char* stdout_path, const char* binary) {
+  if (binary == nullptr) binary = HDRVUE_BINARY;
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
@@ -59,10 +60,10 @@ RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_
     close(err_pipe[0]);
     if (in_child != nullptr) in_child();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(HDRVUE_BINARY));
+    argv.push_back(const_cast<char*>(binary));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(HDRVUE_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(127);
   }
   close(out_pipe[1]);

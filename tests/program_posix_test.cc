@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "driver/hdrvue.h"
@@ -113,6 +114,10 @@ TEST(Program, ARefusalSaysWhy) {
   ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
   const std::string in_a_file = table + "/orders.dbf";
   const std::string too_long = dir.path() + "/" + std::string(300, 'a') + ".dbf";
+  // Run as nobody, the program must stand where nobody can reach it.
+  const std::string program = dir.path() + "/hdrvue";
+  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   struct Case {
     const char* what;
     std::string name;
@@ -132,7 +137,7 @@ TEST(Program, ARefusalSaysWhy) {
     // A dynamically linked program needs a descriptor of its own to load its
     // libraries before it runs at all.
     if (c.in_child == allow_three_descriptors && !HDRVUE_STATIC_PROGRAM) continue;
-    const RunResult run = run_program_with({c.name}, c.in_child);
+    const RunResult run = run_program_with({c.name}, c.in_child, nullptr, program.c_str());
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
