@@ -33,6 +33,14 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
+std::vector<std::string> program_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (HDRVUE_EMULATOR[0] != '\0') command.push_back(HDRVUE_EMULATOR);
+  command.push_back(HDRVUE_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
   int out_pipe[2];
   int err_pipe[2];
@@ -51,11 +59,11 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    std::vector<std::string> command = program_command(arguments);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(HDRVUE_BINARY));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(HDRVUE_BINARY, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out_pipe[1]);

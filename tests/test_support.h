@@ -91,4 +91,8 @@ struct RunResult {
 RunResult run_program(const std::vector<std::string>& arguments,
                       const char* stdout_path = nullptr);
 
+// On Unix, the command that starts the hdrvue binary with `arguments`: the
+// binary itself, or the emulator and the binary when the tests run under one.
+std::vector<std::string> program_command(const std::vector<std::string>& arguments);
+
 }  // namespace hdrvue::testing
