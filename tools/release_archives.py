@@ -47,11 +47,13 @@ def write_ar(members):
 
 
 def installed_size(data_tar):
-    """KiB as dpkg-gencontrol counts them: each file and symbolic link
-    rounded up to whole KiB, hard links once, 1 for every other entry
-    (folders included)."""
+    """KiB as dpkg-gencontrol counts them over the package's tree: each file
+    and symbolic link rounded up to whole KiB, hard links once, 1 for every
+    other entry, the folders and the tree's root among them."""
     total = 0
     with tarfile.open(fileobj=io.BytesIO(data_tar), mode="r:*") as archive:
+        if not any(name in (".", "./") for name in archive.getnames()):
+            total += 1
         for entry in archive:
             if entry.isreg():
                 total += -(-entry.size // 1024)
