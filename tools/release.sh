@@ -23,6 +23,8 @@ unset CFLAGS CXXFLAGS LDFLAGS CPPFLAGS MAKEFLAGS
 
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 tools=$checkout/tools
+git -C "$checkout" rev-parse --verify -q HEAD >/dev/null ||
+  { echo "release: $checkout is not a git checkout with a commit" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$(git -C "$checkout" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 [ -z "$(git -C "$checkout" status --porcelain)" ] ||
