@@ -1,7 +1,8 @@
 # What an install puts where, and the packages CPack makes from it:
-#   cpack -G DEB                                   hdrvue_<version>-1_amd64.deb
+#   cpack -G DEB                                   hdrvue_<version>-1_<amd64|arm64>.deb
 #   cpack --config CPackSourceConfig.cmake -G TGZ  hdrvue-<version>.tar.gz
-#   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-win64.zip
+#   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-<win64|win32>.zip
+# tools/release.sh makes every release file from these, reproducibly.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -51,6 +52,12 @@ set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The machine the binary is built for, not the one building it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -74,7 +81,11 @@ set(CPACK_SOURCE_IGNORE_FILES
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION}-win64)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION}-win32)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
 endif()

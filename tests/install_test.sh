@@ -2,10 +2,12 @@
 # Installs the build into a staging directory and checks what a user gets:
 # the binary where the shell finds it, a man page that renders with no
 # warnings and has every section, and an installed binary that reports.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
+# EMULATOR runs a cross-built binary (qemu-aarch64-static).
 set -eu
 build=$1
 source=$2
+emulator=${3:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -27,7 +29,7 @@ if command -v man >/dev/null 2>&1; then
   done
 fi
 
-out=$(setsid "$binary" "$source/samples/orders.dbf" </dev/null)
+out=$(setsid $emulator "$binary" "$source/samples/orders.dbf" </dev/null)
 case $out in
   *"Dialect             : FoxBase+"*) ;;
   *) echo "the installed binary did not report the sample: $out"; exit 1 ;;

@@ -1,24 +1,59 @@
 #!/bin/sh
-# Makes the packages with CPack and checks what a user gets from each:
-# the .deb (its contents, its control fields, lintian, the unpacked binary),
-# the source tarball (its one top folder, and the README's two commands run
-# in it) and, given a Windows build tree, the zip (its contents, line ends).
-#   package_test.sh SOURCE_DIR RELEASE_BUILD_DIR [WINDOWS_BUILD_DIR]
+# Checks what a user gets from each file tools/release.sh made: SHA256SUMS
+# (it verifies, and names every other file), the source tarball (its one top
+# folder, and the README's two commands run in it), both .debs (contents,
+# control fields, lintian, the unpacked binary on the sample; the arm64 one
+# under qemu-aarch64-static) and both zips (contents, line ends, the exe's
+# machine, DLLs, version resource and manifest).
+#   package_test.sh SOURCE_DIR RELEASE_DIR
 set -eu
 source=$(cd "$1" && pwd)
-build=$(cd "$2" && pwd)
-windows=${3:-}
+release=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 fail() { echo "package: $*"; exit 1; }
 
-# The Debian package.
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$build/hdrvue_${version}-1_amd64.deb
-[ -f "$deb" ] || fail "no $deb"
-dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 > "$work/contents"
-cat > "$work/expected" <<LIST
+# Exactly the release files, and their checksums.
+cat > "$work/names" <<LIST
+SHA256SUMS
+hdrvue-${version}-win32.zip
+hdrvue-${version}-win64.zip
+hdrvue-${version}.tar.gz
+hdrvue_${version}-1_amd64.deb
+hdrvue_${version}-1_arm64.deb
+LIST
+(cd "$release" && ls -A | LC_ALL=C sort) | diff "$work/names" - || fail "$release holds other files than these"
+(cd "$release" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not verify"
+grep -vx SHA256SUMS "$work/names" > "$work/summed"
+awk '{ print $2 }' "$release/SHA256SUMS" | LC_ALL=C sort | diff "$work/summed" - ||
+  fail "SHA256SUMS does not name each of the other files once"
+echo "SHA256SUMS: ok"
+
+# The source tarball.
+tarball=$release/hdrvue-${version}.tar.gz
+tar tzf "$tarball" > "$work/files"
+grep -v "^hdrvue-${version}/" "$work/files" && fail "entries outside the top folder"
+grep -E '/\.git/|/build[^/]*/|~$|\.swp$' "$work/files" && fail "build trees, .git or editor files"
+for needed in .ci/run README.md LICENSE CMakeLists.txt doc/hdrvue.1 samples/orders.dbf tests/CMakeLists.txt tools/release.sh; do
+  grep -qx "hdrvue-${version}/$needed" "$work/files" || fail "the tarball lacks $needed"
+done
+tar xzf "$tarball" -C "$work"
+# The README's first two commands, as a user would type them.
+awk '/^```sh$/ { inside = 1; next } /^```/ { if (inside) exit } inside' "$source/README.md" > "$work/readme-commands"
+[ "$(wc -l < "$work/readme-commands")" -eq 2 ] || fail "the README's first block is not two commands"
+(cd "$work/hdrvue-${version}" && setsid sh -e "$work/readme-commands" </dev/null > "$work/readme-run" 2>&1) ||
+  { tail -20 "$work/readme-run"; fail "the README's commands fail in the unpacked tarball"; }
+grep -q "Dialect             : FoxBase+" "$work/readme-run" || fail "the tarball's build did not report the sample"
+built=$work/hdrvue-${version}/build/hdrvue
+echo "tarball: ok ($(basename "$tarball"))"
+
+# The Debian packages: the unpacked binary reports as the tarball's build does.
+expected=$(setsid "$built" "$source/samples/orders.dbf" </dev/null)
+for arch in amd64 arm64; do
+  deb=$release/hdrvue_${version}-1_$arch.deb
+  dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 > "$work/contents"
+  cat > "$work/expected" <<LIST
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/hdrvue
@@ -35,64 +70,119 @@ drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/hdrvue.1.gz
 LIST
-sort -k3 "$work/expected" | diff - "$work/contents" || fail "the .deb holds other files than these"
-[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section"
-[ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "priority"
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
-[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no extended description"
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian"
+  sort -k3 "$work/expected" | diff - "$work/contents" || fail "the $arch .deb holds other files than these"
+  [ "$(dpkg-deb -f "$deb" Package)" = hdrvue ] || fail "$arch: package name"
+  [ "$(dpkg-deb -f "$deb" Version)" = "${version}-1" ] || fail "$arch: version"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$arch: architecture $(dpkg-deb -f "$deb" Architecture)"
+  [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "$arch: section"
+  [ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "$arch: priority"
+  [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "$arch: no maintainer"
+  [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "$arch: no extended description"
+  lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' || true
+  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian on the $arch .deb"
 
-dpkg-deb -x "$deb" "$work/root"
-readelf -S "$work/root/usr/bin/hdrvue" | grep -q '\.symtab' && fail "the packaged binary is not stripped"
-zcat "$work/root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$source/doc/hdrvue.1" || fail "the man page"
-expected=$(setsid "$build/hdrvue" "$source/samples/orders.dbf" </dev/null)
-unpacked=$(setsid "$work/root/usr/bin/hdrvue" "$source/samples/orders.dbf" </dev/null)
-[ "$unpacked" = "$expected" ] || fail "the unpacked binary reports otherwise: $unpacked"
-echo "deb: ok ($(basename "$deb"))"
-
-# The source tarball.
-(cd "$build" && cpack --config CPackSourceConfig.cmake -G TGZ >/dev/null)
-tarball=$build/hdrvue-${version}.tar.gz
-[ -f "$tarball" ] || fail "no $tarball"
-tar tzf "$tarball" > "$work/files"
-grep -v "^hdrvue-${version}/" "$work/files" && fail "entries outside the top folder"
-grep -E '/\.git/|/build[^/]*/|~$|\.swp$' "$work/files" && fail "build trees, .git or editor files"
-for needed in .ci/run README.md LICENSE CMakeLists.txt doc/hdrvue.1 samples/orders.dbf tests/CMakeLists.txt; do
-  grep -qx "hdrvue-${version}/$needed" "$work/files" || fail "the tarball lacks $needed"
+  root=$work/root-$arch
+  dpkg-deb -x "$deb" "$root"
+  # Installed-Size as dpkg-gencontrol counts it: KiB of each file rounded
+  # up, 1 for each folder, the root included.
+  size=$(find "$root" -printf '%y %s\n' | awk '{ total += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print total }')
+  [ "$(dpkg-deb -f "$deb" Installed-Size)" = "$size" ] || fail "$arch: Installed-Size $(dpkg-deb -f "$deb" Installed-Size), not $size"
+  readelf -S "$root/usr/bin/hdrvue" | grep -q '\.symtab' && fail "the $arch binary is not stripped"
+  case $arch in
+    amd64) machine="Advanced Micro Devices X86-64"; emulator= ;;
+    arm64) machine=AArch64; emulator=qemu-aarch64-static ;;
+  esac
+  readelf -h "$root/usr/bin/hdrvue" | grep -q "Machine: *$machine" || fail "the $arch binary is for another machine"
+  zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$source/doc/hdrvue.1" || fail "the $arch man page"
+  unpacked=$(setsid $emulator "$root/usr/bin/hdrvue" "$source/samples/orders.dbf" </dev/null)
+  [ "$unpacked" = "$expected" ] || fail "the unpacked $arch binary reports otherwise: $unpacked"
+  echo "deb: ok ($(basename "$deb"))"
 done
-tar xzf "$tarball" -C "$work"
-# The README's first two commands, as a user would type them.
-awk '/^```sh$/ { inside = 1; next } /^```/ { if (inside) exit } inside' "$source/README.md" > "$work/readme-commands"
-[ "$(wc -l < "$work/readme-commands")" -eq 2 ] || fail "the README's first block is not two commands"
-(cd "$work/hdrvue-${version}" && setsid sh -e "$work/readme-commands" </dev/null > "$work/readme-run" 2>&1) ||
-  { tail -20 "$work/readme-run"; fail "the README's commands fail in the unpacked tarball"; }
-grep -q "Dialect             : FoxBase+" "$work/readme-run" || fail "the tarball's build did not report the sample"
-echo "tarball: ok ($(basename "$tarball"))"
 
-# The Windows zip.
-if [ -n "$windows" ]; then
-  (cd "$windows" && cpack -G ZIP >/dev/null)
-  zip=$windows/hdrvue-${version}-win64.zip
-  [ -f "$zip" ] || fail "no $zip"
-  python3 - "$zip" "hdrvue-${version}-win64" <<'PY' || fail "the zip"
-import sys, zipfile
+# The Windows zips.
+for width in win64 win32; do
+  zip=$release/hdrvue-${version}-$width.zip
+  python3 - "$zip" "hdrvue-${version}-$width" "$width" "$version" "$work/$width.exe" <<'PY' || fail "the $width zip"
+import re, struct, sys, zipfile
+import xml.etree.ElementTree as xml
+
 archive = zipfile.ZipFile(sys.argv[1])
-top = sys.argv[2]
+top, width, version, exe_copy = sys.argv[2:6]
 names = sorted(i.filename for i in archive.infolist() if not i.filename.endswith("/"))
 expected = sorted(f"{top}/{n}" for n in ("hdrvue.exe", "LICENSE", "README.txt"))
 if names != expected:
     sys.exit(f"zip holds {names}, not {expected}")
-if not archive.read(f"{top}/hdrvue.exe").startswith(b"MZ"):
+exe = archive.read(f"{top}/hdrvue.exe")
+if not exe.startswith(b"MZ"):
     sys.exit("hdrvue.exe is not a Windows program")
+open(exe_copy, "wb").write(exe)
 for text in ("README.txt", "LICENSE"):
     data = archive.read(f"{top}/{text}")
     if data.count(b"\n") == 0 or data.count(b"\n") != data.count(b"\r\n"):
         sys.exit(f"{text} does not have CR LF line ends throughout")
 readme = archive.read(f"{top}/README.txt").decode()
-for words in ("cmd", "PowerShell", "Windows Terminal", "ERRORLEVEL", "LASTEXITCODE"):
+for words in ("cmd", "PowerShell", "Windows Terminal", "ERRORLEVEL", "LASTEXITCODE", "Explorer",
+              "32-bit"):
     if words not in readme:
         sys.exit(f"README.txt does not mention {words}")
+
+# The machine, and the resources: (type, id) -> bytes.
+pe = struct.unpack_from("<I", exe, 0x3C)[0]
+machine, sections, optional_size = struct.unpack_from("<HH12xH", exe, pe + 4)
+if machine != {"win64": 0x8664, "win32": 0x14C}[width]:
+    sys.exit(f"hdrvue.exe is for machine {machine:#x}")
+optional = pe + 24
+magic = struct.unpack_from("<H", exe, optional)[0]
+resource_rva = struct.unpack_from("<I", exe, optional + (112 if magic == 0x20B else 96) + 2 * 8)[0]
+table = optional + optional_size
+def offset_of(rva):
+    for k in range(sections):
+        size, address, _, raw = struct.unpack_from("<IIII", exe, table + 40 * k + 8)
+        if address <= rva < address + max(size, 1):
+            return raw + rva - address
+    sys.exit(f"no section holds {rva:#x}")
+base = offset_of(resource_rva)
+def entries(at):
+    named, numbered = struct.unpack_from("<HH", exe, base + at + 12)
+    for k in range(named + numbered):
+        yield struct.unpack_from("<II", exe, base + at + 16 + 8 * k)
+resources = {}
+for kind, types in entries(0):
+    for number, names_at in entries(types & 0x7FFFFFFF):
+        for _, leaf in entries(names_at & 0x7FFFFFFF):
+            rva, size = struct.unpack_from("<II", exe, base + leaf)
+            resources[(kind, number)] = exe[offset_of(rva):offset_of(rva) + size]
+
+version_block = resources.get((16, 1))
+if version_block is None:
+    sys.exit("hdrvue.exe has no version resource")
+text = version_block.decode("utf-16-le", "replace")
+for key, value in (("FileDescription", None), ("FileVersion", version), ("ProductName", "hdrvue"),
+                   ("ProductVersion", version), ("InternalName", "hdrvue"),
+                   ("LegalCopyright", "Copyright (c) 2026 the hdrvue authors"),
+                   ("OriginalFilename", "hdrvue.exe")):
+    found = re.search(key + "\0+([^\0]*)\0", text)
+    if not found or not found.group(1) or (value is not None and found.group(1) != value):
+        sys.exit(f"version resource: {key} is {found and found.group(1)!r}")
+manifest = resources.get((24, 1))
+if manifest is None:
+    sys.exit("hdrvue.exe has no application manifest")
+tree = xml.fromstring(manifest)
+level = [e.get("level") for e in tree.iter("{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+if level != ["asInvoker"]:
+    sys.exit(f"manifest: execution level {level}")
+systems = {e.get("Id") for e in tree.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")}
+wanted = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+if systems != wanted:
+    sys.exit(f"manifest: supported systems {systems}")
+long_paths = [e.text for e in tree.iter("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}longPathAware")]
+if long_paths != ["true"]:
+    sys.exit(f"manifest: longPathAware {long_paths}")
 PY
+  if command -v x86_64-w64-mingw32-objdump >/dev/null 2>&1; then
+    x86_64-w64-mingw32-objdump -p "$work/$width.exe" | awk '/DLL Name/ { print $3 }' | sort > "$work/dlls"
+    printf 'KERNEL32.dll\nmsvcrt.dll\n' | cmp -s - "$work/dlls" || fail "the $width hdrvue.exe needs more DLLs than Windows has: $(cat "$work/dlls")"
+  fi
   echo "zip: ok ($(basename "$zip"))"
-fi
+done

@@ -34,6 +34,15 @@ bool drain(int fd, std::string& into) {
 
 }  // namespace
 
+std::vector<std::string> program_command(const std::vector<std::string>& arguments,
+                                         const char* binary) {
+  std::vector<std::string> command;
+  if (HDRVUE_EMULATOR[0] != '\0') command.push_back(HDRVUE_EMULATOR);
+  command.push_back(binary);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
   return run_program_with(arguments, nullptr, stdout_path);
 }
@@ -59,11 +68,11 @@ RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (in_child != nullptr) in_child();
+    std::vector<std::string> command = program_command(arguments, binary);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(binary, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out_pipe[1]);

@@ -8,6 +8,12 @@
 
 namespace hdrvue::testing {
 
+// The command that starts the hdrvue binary (or `binary`) with `arguments`:
+// the binary itself, or the emulator and the binary when the tests run
+// under one.
+std::vector<std::string> program_command(const std::vector<std::string>& arguments,
+                                         const char* binary = HDRVUE_BINARY);
+
 // run_program(), with `in_child` called in the child just before the
 // program starts (to lower a limit, or to drop root's rights), and the
 // program at `binary` when given.

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "driver/hdrvue.h"
+#include "process_posix.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The closing screen's credit line on Unix: it sends the reader to the man page.
+constexpr char kUnixCreditLine[] = "hdrvue authors -- see man hdrvue";
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
@@ -267,10 +271,11 @@ class Session {
     std::vector<char*> env;
     for (std::string& e : env_strings) env.push_back(e.data());
     env.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(setup_.binary)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<std::string> command = program_command(arguments, setup_.binary);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execve(setup_.binary, argv.data(), env.data());
+    execve(argv[0], argv.data(), env.data());
     _exit(127);
   }
 
@@ -324,7 +329,7 @@ bool same_mode(const termios& a, const termios& b) {
 
 bool closing_screen_shown(const Screen& s) {
   return s.row(10) == std::string(30, ' ') + "A Little Utility by" &&
-         s.row(11) == std::string(23, ' ') + kCreditLine;
+         s.row(11) == std::string(23, ' ') + kUnixCreditLine;
 }
 
 class Terminal : public ::testing::Test {
@@ -466,7 +471,7 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
     ASSERT_TRUE(run.wait_for_text("Dialect"));
     EXPECT_FALSE(run.wait_exit(200ms));
     run.send("x");
-    ASSERT_TRUE(run.wait_for_text(std::string("A Little Utility by\n") + kCreditLine + "\n"))
+    ASSERT_TRUE(run.wait_for_text(std::string("A Little Utility by\n") + kUnixCreditLine + "\n"))
         << run.raw();
     run.send("x");
     ASSERT_TRUE(run.wait_exit());

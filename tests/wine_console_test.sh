@@ -73,7 +73,8 @@ finish_run() {
   keys x
   wait_exit || fail "did not end $1"
 }
-credit=$(sed -n 's/.*kCreditLine\[\] = "\(.*\)";/\1/p' "$source/src/driver/hdrvue.h")
+# Windows has no man: the credit line sends the reader to README.txt.
+credit="hdrvue authors -- see README.txt"
 
 # The report, both waits, the closing screen, the end.
 start "$wine hdrvue.exe orders.dbf"

@@ -2,6 +2,9 @@
 # Runs the Windows build's tests under Wine, in a throwaway prefix that is
 # removed at the end:
 #   tools/wine_ctest.sh [BUILD_DIR] [ctest options...]
+# BUILD_DIR may hold a 64-bit or a 32-bit build: the prefix is a 64-bit one,
+# which runs both (the latter needs wine32), and the build's tests start each
+# program with Wine's loader of its width (CMAKE_CROSSCOMPILING_EMULATOR).
 # The prefix is set up so that no test hangs and a crash is a failure;
 # address-space randomisation is off, without which about one Wine start in
 # a few thousand fails before the program runs.

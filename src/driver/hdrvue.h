@@ -31,8 +31,8 @@ void end_report(ReportOutcome outcome, char* name_copy);
 [[noreturn]] void leave_with_status(int status);
 
 // The line under "A Little Utility by" on the closing screen: 32 characters,
-// columns 24 to 55.
-inline constexpr char kCreditLine[] = "hdrvue authors -- see man hdrvue";
-static_assert(sizeof kCreditLine - 1 == 32);
+// columns 24 to 55. It points to where the rest is told, which is not the
+// same on every platform: credit_line_posix.cc, credit_line_win32.cc.
+extern const char kCreditLine[];
 
 }  // namespace hdrvue
