@@ -9,8 +9,10 @@ namespace hdrvue {
 namespace {
 
 std::string shown_name(const std::string& name, std::uint8_t mark) {
+  char field_name[kFieldNameBufferSize] = {};
+  name.copy(field_name, kFieldNameBufferSize - 1);
   char shown[kShownNameBufferSize];
-  show_field_name(name.c_str(), code_page_of_mark(mark), shown);
+  show_field_name(field_name, code_page_of_mark(mark), shown);
   return shown;
 }
 
@@ -131,7 +133,9 @@ TEST(ShowFieldName, TheLongestNamesFitTheBuffer) {
     SCOPED_TRACE(c.mark);
     char shown[kShownNameBufferSize + 8];
     std::string(sizeof shown, 'X').copy(shown, sizeof shown);
-    show_field_name(c.name.c_str(), code_page_of_mark(static_cast<std::uint8_t>(c.mark)), shown);
+    char field_name[kFieldNameBufferSize] = {};
+    c.name.copy(field_name, kFieldNameBufferSize - 1);
+    show_field_name(field_name, code_page_of_mark(static_cast<std::uint8_t>(c.mark)), shown);
     EXPECT_EQ(std::string(shown).size(), kShownNameBufferSize - 1);
     EXPECT_EQ(shown[kShownNameBufferSize], 'X');
   }

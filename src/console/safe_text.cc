@@ -134,6 +134,10 @@ char* put_shown(char* out, char32_t code, std::size_t taken) {
 
 void make_terminal_safe(char* text) {
   while (*text != 0) {
+    if (*text >= 0x20 && *text <= 0x7E) {  // ASCII, most text
+      ++text;
+      continue;
+    }
     const std::size_t length = shown_length(text);
     if (length == 0) {
       *text++ = '?';

@@ -12,13 +12,6 @@ namespace {
 // UTF-8 character, as writers cut UTF-8 names to fit.
 constexpr std::size_t kNameLength = 10;
 
-bool has_high_byte(const unsigned char* name) {
-  for (; *name != 0; ++name) {
-    if (*name >= 0x80) return true;
-  }
-  return false;
-}
-
 // The character of the pair `lead`, `trail` in a page of two bytes a
 // character, or 0.
 char16_t pair_character(const CodePage& page, unsigned char lead, unsigned char trail) {
@@ -64,6 +57,20 @@ void show_in_double_byte_page(const unsigned char* name, const CodePage& page, c
   *shown = '\0';
 }
 
+// show_field_name() for a name with a byte of 0x80 or more.
+void show_outside_ascii(const char* name, const CodePage* page, char* shown) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  if (page == nullptr ||
+      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
+    std::strcpy(shown, name);
+    make_terminal_safe(shown);
+  } else if (page->rows == nullptr) {
+    show_in_single_byte_page(bytes, *page, shown);
+  } else {
+    show_in_double_byte_page(bytes, *page, shown);
+  }
+}
+
 }  // namespace
 
 const CodePage* code_page_of_mark(std::uint8_t mark) {
@@ -78,18 +85,18 @@ const CodePage* code_page_of_table(const std::uint8_t* header, std::uint16_t hea
 
 const char* code_page_name(const CodePage& page) { return page.name; }
 
-void show_field_name(const char* name, const CodePage* page, char* shown) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  const bool as_bytes =
-      page == nullptr || !has_high_byte(bytes) ||
-      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength));
-  if (as_bytes) {
-    std::strcpy(shown, name);
-    make_terminal_safe(shown);
-  } else if (page->rows == nullptr) {
-    show_in_single_byte_page(bytes, *page, shown);
-  } else {
-    show_in_double_byte_page(bytes, *page, shown);
+void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
+                     char* shown) {
+  // Most names are ASCII, shown as they are but for a control or DEL.
+  std::memcpy(shown, name, kFieldNameBufferSize);
+  for (char* p = shown; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x20 && byte <= 0x7E) continue;
+    if (byte >= 0x80) {
+      show_outside_ascii(name, page, shown);
+      return;
+    }
+    *p = '?';
   }
 }
 

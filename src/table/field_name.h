@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "table/table_header.h"
+
 namespace hdrvue {
 
 struct CodePage;
@@ -29,7 +31,7 @@ const CodePage* code_page_of_table(const std::uint8_t* header, std::uint16_t hea
 const char* code_page_name(const CodePage& page);
 
 // Writes the field name `name` (its bytes up to the terminating zero, at
-// most 10) into `shown`, which holds kShownNameBufferSize bytes, as it is
+// most 10, as decode_field() leaves them) into `shown`, which holds kShownNameBufferSize bytes, as it is
 // shown:
 //  - with no byte of 0x80 or more, or with no code page, the bytes as they
 //    are, made terminal safe (UTF-8 characters pass);
@@ -44,6 +46,7 @@ const char* code_page_name(const CodePage& page);
 //    byte, and on with the next.
 // Every decoded character then meets the terminal rule (see may_show()): a
 // control or a character that hides is '?' for each byte it took.
-void show_field_name(const char* name, const CodePage* page, char* shown);
+void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
+                     char* shown);
 
 }  // namespace hdrvue
