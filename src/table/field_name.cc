@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/safe_text.h"
-#include "table/code_page_tables.h"
+#include "table/code_page.h"
 
 namespace hdrvue {
 namespace {
