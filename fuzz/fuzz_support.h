@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "capture_output.h"
+#include "console/safe_text.h"
 
 namespace hdrvue::fuzzing {
 
@@ -18,13 +20,23 @@ inline FILE* open_bytes(const std::uint8_t* data, std::size_t size) {
   return fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
 }
 
-// Runs `report` with its output caught, then aborts if the output holds a
-// control byte other than the line feed, or DEL.
+// Runs `report` with its output caught, then aborts unless the output is
+// line feeds and text that the terminal rule lets through: no C0 control,
+// DEL or C1 control, no malformed UTF-8, no character that hides. A zero
+// byte, which would end the check early, is a control too.
 template <typename Report>
 void check_report(Report report) {
-  for (const char ch : testing::capture_output(report)) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) std::abort();
+  const std::string out = testing::capture_output(report);
+  const char* text = out.c_str();
+  const char* end = text + out.size();
+  while (text < end) {
+    if (*text == '\n') {
+      ++text;
+      continue;
+    }
+    const std::size_t length = shown_length(text);
+    if (length == 0) std::abort();
+    text += length;
   }
 }
 

@@ -191,6 +191,49 @@ TEST(TableReport, NamesInUtf8KeepTheColumns) {
   }
 }
 
+TEST(TableReport, NamesInTheTablesCodePageKeepTheColumns) {
+  // Header byte 29 names the code page; the type still stands in column 18.
+  struct Case {
+    const char* what;
+    std::uint8_t mark;
+    std::string name;
+    std::string shown;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {"CP1252", 0x03, "gr\xf6\xdf" "e", "gr\xc3\xb6\xc3\x9f" "e", 5},
+      {"CP1252, 10 bytes", 0x57, "\xc4\xd6\xdc\xc4\xd6\xdc\xc4\xd6\xdc\xdf",
+       "\xc3\x84\xc3\x96\xc3\x9c\xc3\x84\xc3\x96\xc3\x9c\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f", 10},
+      {"CP866", 0x26, "\x88\x8c\x9f", "\xd0\x98\xd0\x9c\xd0\xaf", 3},
+      {"GBK, two columns each", 0x4D, "\xc3\xfb\xd7\xd6", "\xe5\x90\x8d\xe5\xad\x97", 4},
+      {"GBK, 10 bytes", 0x7A, "\xc3\xfb\xd7\xd6\xc3\xfb\xd7\xd6\xc3\xfb",
+       "\xe5\x90\x8d\xe5\xad\x97\xe5\x90\x8d\xe5\xad\x97\xe5\x90\x8d", 10},
+      {"GBK, a pair cut at byte 10", 0x4D, "ABCDEFGHI\xc3", "ABCDEFGHI?", 10},
+      {"Shift-JIS halfwidth katakana, 10 bytes", 0x13, std::string(10, '\xb1'),
+       [] {
+         std::string katakana;
+         for (int i = 0; i < 10; ++i) katakana += "\xef\xbd\xb1";
+         return katakana;
+       }(),
+       10},
+      {"CP1255 with a right-to-left mark", 0x7D, "\xf9\xed\xfe", "\xd7\xa9\xd7\x9d?", 3},
+      {"CP1255 with a point, which takes no column", 0x7D, "\xf9\xc7", "\xd7\xa9\xd6\xb7", 1},
+      {"Korean Hangul filler", 0x4E, "A\xa4\xd4", "A??", 3},
+      {"UTF-8 under 0x57", 0x57, "\xe5\x90\x8d\xe5\x89\x8d", "\xe5\x90\x8d\xe5\x89\x8d", 4},
+      {"no page", 0x00, "gr\xf6\xdf" "e", "gr??e", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes header = table_header(3, 89, 3, 7, 0, 65, 1);
+    header[29] = c.mark;
+    put_field(header, 1, c.name, 'N', 5, 0);
+    header.resize(65);
+    header[64] = 0x0D;
+    EXPECT_EQ(field_lines(table_report_of(header)),
+              c.shown + std::string(10 - c.columns + 7, ' ') + "N          5           0\n");
+  }
+}
+
 TEST(TableReport, ClipperStaysOnceSeen) {
   Bytes header = table_header(3, 89, 3, 7, 0, 130, 1);
   put_field(header, 1, "A", 'N', 5, 0);

@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "console/safe_text.h"
 #include "driver/hdrvue.h"
+#include "table/field_name.h"
 #include "table/table_header.h"
 
 namespace hdrvue {
@@ -14,7 +15,7 @@ namespace hdrvue {
 WorkBuffers request_work_buffers(const MemorySource& memory) {
   WorkBuffers buffers;
   buffers.header = static_cast<std::uint8_t*>(memory.request(kHeaderBufferSize));
-  buffers.field_name = static_cast<char*>(memory.request(kFieldNameBufferSize));
+  buffers.field_name = static_cast<char*>(memory.request(kShownNameBufferSize));
   buffers.field_type = static_cast<char*>(memory.request(kFieldTypeBufferSize));
   buffers.memory = &memory;
   return buffers;
@@ -22,7 +23,7 @@ WorkBuffers request_work_buffers(const MemorySource& memory) {
 
 void release_work_buffers(WorkBuffers& buffers) {
   buffers.memory->release(buffers.header, kHeaderBufferSize);
-  buffers.memory->release(buffers.field_name, kFieldNameBufferSize);
+  buffers.memory->release(buffers.field_name, kShownNameBufferSize);
   buffers.memory->release(buffers.field_type, kFieldTypeBufferSize);
   buffers.header = nullptr;
   buffers.field_name = nullptr;
@@ -65,6 +66,7 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   TableHeader summary = decode_table_header(header);
   summary.header_length = header_length;
   const unsigned field_count = count_fields(header, summary.header_length);
+  const CodePage* code_page = code_page_of_table(header, summary.header_length);
 
   const char* month = month_name(summary.month);
   char unknown_month[16];
@@ -85,13 +87,13 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   for (unsigned k = 1; k <= field_count; ++k) {
     const FieldDescriptor field = decode_field(header + kDescriptorLength * k);
     if (field.clipper_length) dialect = "Clipper";
-    std::memcpy(buffers.field_name, field.name, kFieldNameBufferSize);
+    show_field_name(field.name, code_page, buffers.field_name);
     std::memcpy(buffers.field_type, field.type, kFieldTypeBufferSize);
-    make_terminal_safe(buffers.field_name);
     make_terminal_safe(buffers.field_type);
-    // The name fills 10 columns as the terminal shows them, not 10 bytes: the
-    // field is widened by the bytes that take no column of their own. A
-    // character never takes more columns than it has bytes.
+    // The name fills 10 columns as the terminal shows them, not its bytes:
+    // the field is widened by the bytes that take no column of their own. A
+    // name shown never takes more than 10 columns: every byte read gives at
+    // most one column, or a character of two bytes two.
     const std::size_t bytes = std::strlen(buffers.field_name);
     const int name_field = static_cast<int>(kNameColumns + bytes - display_width(buffers.field_name));
     print("%-*s       %1s      %5u          %2u\n", name_field, buffers.field_name,

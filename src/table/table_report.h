@@ -14,7 +14,7 @@ namespace hdrvue {
 // type from the other two; it releases all three when it has printed.
 struct WorkBuffers {
   std::uint8_t* header;  // kHeaderBufferSize bytes
-  char* field_name;      // kFieldNameBufferSize bytes
+  char* field_name;      // kShownNameBufferSize bytes
   char* field_type;      // kFieldTypeBufferSize bytes
   const MemorySource* memory;
 

@@ -1,0 +1,103 @@
+#include "table/field_name.h"
+
+#include <cstring>
+
+#include "console/safe_text.h"
+#include "table/code_page.h"
+
+namespace hdrvue {
+namespace {
+
+// The longest name a descriptor holds; a name this long may end in a cut
+// UTF-8 character, as writers cut UTF-8 names to fit.
+constexpr std::size_t kNameLength = 10;
+
+// The character of the pair `lead`, `trail` in a page of two bytes a
+// character, or 0.
+char16_t pair_character(const CodePage& page, unsigned char lead, unsigned char trail) {
+  const PairRow& row = page.rows[lead - 0x80];
+  if (trail < row.first || trail > row.last) return 0;
+  return page.pairs[row.start + (trail - row.first)];
+}
+
+void show_in_single_byte_page(const unsigned char* name, const CodePage& page, char* shown) {
+  for (; *name != 0; ++name) {
+    const char32_t code = *name < 0x80 ? *name : page.high[*name - 0x80];
+    if (code == 0) {
+      *shown++ = '?';  // a byte the page leaves undefined
+    } else {
+      shown = put_shown(shown, code, 1);
+    }
+  }
+  *shown = '\0';
+}
+
+void show_in_double_byte_page(const unsigned char* name, const CodePage& page, char* shown) {
+  while (*name != 0) {
+    if (*name < 0x80) {
+      shown = put_shown(shown, *name, 1);
+      ++name;
+      continue;
+    }
+    if (const char16_t alone = page.high[*name - 0x80]; alone != 0) {
+      shown = put_shown(shown, alone, 1);
+      ++name;
+      continue;
+    }
+    // The terminating zero is no trail byte of any page, so a pair cut by
+    // the end of the name finds no character here.
+    if (const char16_t pair = name[1] != 0 ? pair_character(page, name[0], name[1]) : 0; pair != 0) {
+      shown = put_shown(shown, pair, 2);
+      name += 2;
+      continue;
+    }
+    *shown++ = '?';
+    ++name;
+  }
+  *shown = '\0';
+}
+
+// show_field_name() for a name with a byte of 0x80 or more.
+void show_outside_ascii(const char* name, const CodePage* page, char* shown) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  if (page == nullptr ||
+      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
+    std::strcpy(shown, name);
+    make_terminal_safe(shown);
+  } else if (page->rows == nullptr) {
+    show_in_single_byte_page(bytes, *page, shown);
+  } else {
+    show_in_double_byte_page(bytes, *page, shown);
+  }
+}
+
+}  // namespace
+
+const CodePage* code_page_of_mark(std::uint8_t mark) {
+  const unsigned page = kPageOfMark[mark];
+  return page != 0 ? &kCodePages[page - 1] : nullptr;
+}
+
+const CodePage* code_page_of_table(const std::uint8_t* header, std::uint16_t header_length) {
+  if (header_length <= kLanguageDriverOffset) return nullptr;
+  return code_page_of_mark(header[kLanguageDriverOffset]);
+}
+
+const char* code_page_name(const CodePage& page) { return page.name; }
+
+void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
+                     char* shown) {
+  // Most names are ASCII, shown as they are but for a control or DEL.
+  std::memcpy(shown, name, kFieldNameBufferSize);
+  for (char* p = shown; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x20 && byte <= 0x7E) continue;
+    if (byte >= 0x80) {
+      show_outside_ascii(name, page, shown);
+      return;
+    }
+    *p = '?';
+  }
+}
+
+}  // namespace hdrvue
