@@ -2,8 +2,9 @@
 # hdrvue.exe in Wine's own console window, on an X server of its own: a
 # console with scrollback, as Windows' is, set up as Windows sets it up
 # (buffer 120 x 9001, window 30 rows, light grey on black). The cells are
-# read by console_cells.exe attached to the program's console; keys and the
-# mouse wheel come through X. Needs WINEPREFIX set up for tests, Xvfb,
+# read by console_cells.exe attached to the program's console, which also
+# scrolls the view back as the scroll bar does; keys come through X, to a
+# Wine desktop of the test's own. Needs WINEPREFIX set up for tests, Xvfb,
 # openbox, xdotool and wmctrl.
 #   wine_window_test.sh HDRVUE_EXE CONSOLE_CELLS_EXE [WINE_LOADER]
 # WINE_LOADER is Wine's loader of the programs' width (default: wine).
