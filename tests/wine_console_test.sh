@@ -4,12 +4,14 @@
 # refusals that wait when the program is alone on its console, a redirected
 # report's line ends and a name outside ASCII. Compares what is on the
 # screen, not the bytes Wine writes. Needs WINEPREFIX set up for tests.
-#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE [WINE_LOADER]
-# WINE_LOADER is Wine's loader of the programs' width (default: wine).
+#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE [WINE_LOADER [CONSOLE_CELLS_EXE]]
+# WINE_LOADER is Wine's loader of the programs' width (default: wine); with
+# CONSOLE_CELLS_EXE a report piped into another program is tested too.
 set -eu
 exe=$1
 keys_exe=$2
 wine=${3:-wine}
+cells_exe=${4:-}
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 run=0
@@ -19,6 +21,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 sh "$source/samples/make_samples.sh" "$work"
 cp "$exe" "$work/hdrvue.exe"
 cp "$keys_exe" "$work/console_keys.exe"
+[ -z "$cells_exe" ] || cp "$cells_exe" "$work/console_cells.exe"
 cd "$work"
 failures=0
 
@@ -171,10 +174,16 @@ else
   fail "a refusal under cmd waited"
 fi
 
-# The usage text in bold on the console: no escape sequence shows as text.
+# The usage text in bold on the console: no escape sequence shows as text,
+# and the terminal shows HDRVUE and filename.ext bold or bright, as Wine
+# turns the console's attributes into escape sequences of the terminal's.
 start "$wine hdrvue.exe"
 if wait_text "information about the index file."; then
   [ "$(row 2)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line shows its escapes"
+  esc=$(printf '\033')
+  styled=$(tmux -L "$socket" capture-pane -p -e | sed -n 2p |
+    sed -E "s/$esc\[(1|97)m/<b>/g; s/$esc\[[0-9;]*m/<n>/g; s/(<n>)+/<n>/g; s/(<n>)*\$//")
+  [ "$styled" = 'Usage - C:\><b>HDRVUE<n> [d:\][path\]<b>filename.ext' ] || fail "the usage line's bold: $styled"
   keys x
   wait_exit || fail "the usage text did not end"
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for the usage text"
@@ -205,6 +214,23 @@ if wait_exit; then
   cmp -s report.txt expected.txt || { fail "the redirected report"; od -c report.txt | head -5; }
 else
   fail "a redirected run did not end"
+fi
+
+# Piped into another program, the report goes through the pipe and the
+# console is left alone: nothing cleared, no key waits, its modes as they
+# were. (Wine's cmd makes its pipes of temporary files: the pipe is the
+# shell's, between cmd and cat.)
+if [ -n "$cells_exe" ]; then
+  start "printf 'before\\n'; $wine cmd /c \"console_cells.exe modes > before.txt & hdrvue.exe orders.dbf && console_cells.exe modes > after.txt\" | cat > piped.txt"
+  if wait_exit; then
+    [ "$(row 1)" = before ] || fail "piped, the screen was cleared"
+    [ -s after.txt ] || fail "piped, the report did not end with status 0"
+    cmp -s before.txt after.txt || fail "piped, the console's modes changed: $(cat before.txt) then $(cat after.txt)"
+    cmp -s piped.txt expected.txt || { fail "the piped report"; od -c piped.txt | head -5; }
+  else
+    fail "piped, the report waited for keys"
+    keys x; sleep 1; keys x
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
+#include "console/terminal_win32.h"
 #include "console/wide_text_win32.h"
 
 namespace hdrvue {
@@ -18,6 +20,29 @@ HANDLE console_of(FILE* stream) {
   DWORD mode;
   return GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) ? reinterpret_cast<HANDLE>(handle)
                                                                   : nullptr;
+}
+
+// Writes `text` to the console with its two escape sequences for bold on
+// and off, ESC [1m and ESC [0m, done as console attributes: many consoles
+// take no escape sequences and would show them as characters (Wine's
+// window, Windows 7 and 8.1, Windows 10's legacy console). Every other byte
+// is written as it is.
+bool write_with_attributes(HANDLE console, std::string_view text) {
+  static constexpr std::string_view kBoldOn = "\x1b[1m";
+  static constexpr std::string_view kBoldOff = "\x1b[0m";
+  bool written = true;
+  std::size_t start = 0;
+  for (std::size_t escape = text.find('\x1b'); escape != std::string_view::npos;
+       escape = text.find('\x1b', escape + 1)) {
+    const std::string_view sequence = text.substr(escape, kBoldOn.size());
+    if (sequence != kBoldOn && sequence != kBoldOff) continue;
+    if (escape > start) written &= write_console(console, text.data() + start, escape - start);
+    console_set_bold(sequence == kBoldOn);
+    start = escape + sequence.size();
+    escape = start - 1;
+  }
+  if (start < text.size()) written &= write_console(console, text.data() + start, text.size() - start);
+  return written;
 }
 
 }  // namespace
@@ -45,7 +70,7 @@ bool print_formatted(FILE* stream, const char* format, va_list args) {
   std::vsnprintf(text.data(), text.size(), format, args);
   text.pop_back();
   std::fflush(stream);
-  if (write_console(console, text.data(), text.size())) return true;
+  if (write_with_attributes(console, text)) return true;
   errno = EIO;
   return false;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/terminal.h"
+#include "console/terminal_win32.h"
 #include "console/wide_text_win32.h"
 
 namespace hdrvue {
@@ -16,7 +17,26 @@ HANDLE screen = INVALID_HANDLE_VALUE;
 DWORD saved_input_mode = 0;
 DWORD saved_screen_mode = 0;
 CONSOLE_CURSOR_INFO saved_cursor = {};
-volatile LONG mode_changed = 0;
+WORD saved_attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+
+// Whether the program holds the console: from console_open() until it is
+// given back, by the main thread at the end or by the console event
+// handler, which runs on a thread of its own. The lock makes each change of
+// the console and the giving back one step: the handler never gives back a
+// console half changed, never ends the process in the middle of the main
+// thread's giving back, and once the console is given back nothing changes
+// it again.
+enum class Hold { none, held, given_back };
+SRWLOCK hold_lock = SRWLOCK_INIT;
+Hold hold = Hold::none;
+bool bold = false;  // the attributes differ from saved_attributes
+
+// The rows the screens are drawn in: the visible window at the first clear,
+// kept for the whole run, so that a user who scrolls back through earlier
+// output during a key wait finds the next screen where the first one was,
+// the history above it untouched. Used by the main thread only.
+SMALL_RECT window = {};
+bool window_chosen = false;
 
 // The status with which Windows programs end on Ctrl+C (0xC000013A).
 constexpr UINT kControlCExit = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
@@ -28,6 +48,14 @@ HANDLE open_console(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// Runs `change` on the console under the lock, if the program holds it.
+template <typename Change>
+void change_console(Change change) {
+  AcquireSRWLockExclusive(&hold_lock);
+  if (hold == Hold::held) change();
+  ReleaseSRWLockExclusive(&hold_lock);
+}
+
 // The cursor in the size it was found, shown or hidden.
 void set_cursor_visible(BOOL visible) {
   CONSOLE_CURSOR_INFO cursor = saved_cursor;
@@ -35,15 +63,18 @@ void set_cursor_visible(BOOL visible) {
   SetConsoleCursorInfo(screen, &cursor);
 }
 
-// The console as it was found, with the cursor shown and unread keys dropped.
+// The console as it was found, with the cursor shown and unread keys
+// dropped. Whichever thread comes first gives it back; the other, if it
+// comes while that is under way, waits for it to be done.
 void give_console_back() {
-  if (!have_console()) return;
-  if (InterlockedExchange(&mode_changed, 0) != 0) {
+  change_console([] {
     FlushConsoleInputBuffer(input);
     SetConsoleMode(input, saved_input_mode);
     SetConsoleMode(screen, saved_screen_mode);
-  }
-  set_cursor_visible(TRUE);
+    if (bold) SetConsoleTextAttribute(screen, saved_attributes);
+    set_cursor_visible(TRUE);
+    hold = Hold::given_back;
+  });
 }
 
 // Runs on a thread of its own when Ctrl+C or Ctrl+Break is pressed or the
@@ -60,6 +91,33 @@ BOOL WINAPI on_console_event(DWORD event) {
     default:
       return FALSE;
   }
+}
+
+bool operator==(const SMALL_RECT& a, const SMALL_RECT& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+// The window to draw in, in view; `info` is the screen as it is now. The
+// window keeps the top row chosen at the first clear and takes the size the
+// user gives the window. Only the program's own output moves it down: a
+// report longer than the window scrolls it, and the window follows the
+// cursor as the console did.
+SMALL_RECT drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  if (!window_chosen) {
+    window = info.srWindow;
+    window_chosen = true;
+    return window;
+  }
+  window.Right = static_cast<SHORT>(window.Left + info.srWindow.Right - info.srWindow.Left);
+  window.Bottom = static_cast<SHORT>(window.Top + info.srWindow.Bottom - info.srWindow.Top);
+  SHORT down = static_cast<SHORT>(info.dwCursorPosition.Y - window.Bottom);
+  if (down < 0) down = 0;
+  if (window.Bottom + down >= info.dwSize.Y) down = static_cast<SHORT>(info.dwSize.Y - 1 - window.Bottom);
+  window.Top = static_cast<SHORT>(window.Top + down);
+  window.Bottom = static_cast<SHORT>(window.Bottom + down);
+  // Scrolled back: bring the view back before drawing.
+  if (!(window == info.srWindow)) SetConsoleWindowInfo(screen, TRUE, &window);
+  return window;
 }
 
 // Keys that change what other keys type, or lock a mode: pressed alone,
@@ -86,13 +144,6 @@ bool is_modifier(WORD key) {
   }
 }
 
-// The visible window of the screen buffer.
-SMALL_RECT visible_window() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(screen, &info)) return SMALL_RECT{0, 0, 79, 24};
-  return info.srWindow;
-}
-
 }  // namespace
 
 void console_open() {
@@ -112,48 +163,65 @@ void console_open() {
   saved_input_mode = in_mode;
   saved_screen_mode = out_mode;
   if (!GetConsoleCursorInfo(screen, &saved_cursor)) saved_cursor = CONSOLE_CURSOR_INFO{25, TRUE};
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(screen, &info)) saved_attributes = info.wAttributes;
   SetConsoleCtrlHandler(on_console_event, TRUE);
 
+  AcquireSRWLockExclusive(&hold_lock);
   // No echo and no line editing; Ctrl+C stays a signal, not a key.
   const DWORD key_mode =
       (in_mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT)) | ENABLE_PROCESSED_INPUT;
   SetConsoleMode(input, key_mode);
-  // The escape sequences of the usage text show as bold where the console
-  // takes them; elsewhere they are written as they are.
-  SetConsoleMode(screen, out_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  InterlockedExchange(&mode_changed, 1);
+  // Line feeds move to the next line whatever mode the console was left in.
+  // No escape sequences are needed: bold is an attribute of the console.
+  SetConsoleMode(screen, out_mode | ENABLE_PROCESSED_OUTPUT);
+  hold = Hold::held;
+  ReleaseSRWLockExclusive(&hold_lock);
 }
 
 void console_close() { give_console_back(); }
 
 void console_hide_cursor() {
-  if (have_console()) set_cursor_visible(FALSE);
+  change_console([] { set_cursor_visible(FALSE); });
 }
 
 void console_show_cursor() {
-  if (have_console()) set_cursor_visible(TRUE);
+  change_console([] { set_cursor_visible(TRUE); });
+}
+
+void console_set_bold(bool on) {
+  change_console([on] {
+    const WORD attributes =
+        on ? static_cast<WORD>(saved_attributes | FOREGROUND_INTENSITY) : saved_attributes;
+    if (SetConsoleTextAttribute(screen, attributes)) bold = on;
+  });
 }
 
 void console_clear_screen() {
-  if (!have_console()) return;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-  // The visible window, not the scrollback above it, whole rows wide.
-  const SMALL_RECT window = info.srWindow;
-  const COORD start = {0, window.Top};
-  const DWORD cells = static_cast<DWORD>(window.Bottom - window.Top + 1) *
-                      static_cast<DWORD>(info.dwSize.X);
-  DWORD done = 0;
-  FillConsoleOutputCharacterW(screen, L' ', cells, start, &done);
-  FillConsoleOutputAttribute(screen, info.wAttributes, cells, start, &done);
-  SetConsoleCursorPosition(screen, COORD{window.Left, window.Top});
+  change_console([] {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(screen, &info)) return;
+    // The window, not the scrollback above it, whole rows wide, in the
+    // colours the console was found in.
+    const SMALL_RECT shown = drawing_window(info);
+    const COORD start = {0, shown.Top};
+    const DWORD cells = static_cast<DWORD>(shown.Bottom - shown.Top + 1) *
+                        static_cast<DWORD>(info.dwSize.X);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen, L' ', cells, start, &done);
+    FillConsoleOutputAttribute(screen, saved_attributes, cells, start, &done);
+    SetConsoleCursorPosition(screen, COORD{shown.Left, shown.Top});
+  });
 }
 
 void console_set_position(int row, int column) {
-  if (!have_console()) return;
-  const SMALL_RECT window = visible_window();
-  SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(window.Left + column - 1),
-                                         static_cast<SHORT>(window.Top + row - 1)});
+  change_console([row, column] {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(screen, &info)) return;
+    const SMALL_RECT shown = drawing_window(info);
+    SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(shown.Left + column - 1),
+                                           static_cast<SHORT>(shown.Top + row - 1)});
+  });
 }
 
 void console_write_text(const char* text) {

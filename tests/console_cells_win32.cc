@@ -1,0 +1,173 @@
+// Reads another program's console from outside, as the window shows it:
+//   console_cells PROGRAM           the console of PROGRAM: its buffer size,
+//                                   window and cursor, the id of the
+//                                   process that started PROGRAM, then
+//                                   the input and screen modes, then
+//                                   every row from the buffer's top to the
+//                                   window's bottom (or the cursor's row)
+//   console_cells PROGRAM running   status 0 while PROGRAM runs, 1 when not;
+//                                   does not touch its console
+//   console_cells PROGRAM scroll N  moves the window N rows up (down when N
+//                                   is negative), as the mouse wheel does
+//   console_cells modes             the input and screen modes of its own
+//                                   console
+//   console_cells pause             waits for a key on its own console, which
+//                                   so stays to be read after the program
+//                                   run before it has ended
+// PROGRAM is the name of an executable in this program's own folder (so
+// that tests running at the same time in other folders do not mix), or a
+// process id in decimal. A row is written as "ROW|TEXT|" (UTF-8, trailing
+// blanks dropped) and then "ROW@RUNS", its attributes as runs of
+// ATTRIBUTE*COUNT in hexadecimal, so that a test can compare bold cells
+// exactly. Status 2 when there is no such program or its console cannot
+// be read.
+//
+// Attaching makes this program one of the console's processes for as long
+// as it stays: do not read a console whose program is counting them.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Process {
+  DWORD id = 0;
+  DWORD parent = 0;
+};
+
+// The full Windows path of the executable of process `id`, or "".
+std::wstring image_of(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return std::wstring();
+  wchar_t path[MAX_PATH];
+  DWORD size = MAX_PATH;
+  const BOOL found = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  return found ? std::wstring(path, size) : std::wstring();
+}
+
+// The running process `program` names, or one with id 0.
+Process find_process(const wchar_t* program) {
+  wchar_t* end = nullptr;
+  const unsigned long number = std::wcstoul(program, &end, 10);
+  std::wstring wanted;
+  if (*end != L'\0' || end == program) {
+    wchar_t own[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    wanted.assign(own, length);
+    wanted.erase(wanted.find_last_of(L'\\') + 1);
+    wanted += program;
+  }
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return Process{};
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  Process found;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && found.id == 0;
+       more = Process32NextW(snapshot, &entry)) {
+    const bool named = wanted.empty() ? entry.th32ProcessID == number
+                                      : _wcsicmp(image_of(entry.th32ProcessID).c_str(),
+                                                 wanted.c_str()) == 0;
+    if (named && entry.th32ProcessID != GetCurrentProcessId()) found = Process{entry.th32ProcessID, entry.th32ParentProcessID};
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+std::string utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+void dump_row(HANDLE screen, SHORT width, SHORT row) {
+  std::vector<wchar_t> characters(static_cast<std::size_t>(width));
+  std::vector<WORD> attributes(static_cast<std::size_t>(width));
+  DWORD read = 0;
+  const COORD start = {0, row};
+  ReadConsoleOutputCharacterW(screen, characters.data(), width, start, &read);
+  int length = static_cast<int>(read);
+  while (length > 0 && characters[static_cast<std::size_t>(length - 1)] == L' ') --length;
+  std::printf("%d|%s|\n", row, utf8(characters.data(), length).c_str());
+  read = 0;
+  ReadConsoleOutputAttribute(screen, attributes.data(), width, start, &read);
+  std::printf("%d@", row);
+  for (DWORD i = 0; i < read;) {
+    DWORD end = i;
+    while (end < read && attributes[end] == attributes[i]) ++end;
+    std::printf("%s%02x*%lu", i == 0 ? "" : " ", attributes[i], static_cast<unsigned long>(end - i));
+    i = end;
+  }
+  std::printf("\n");
+}
+
+// Prints the modes of the console's input and screen.
+bool print_modes() {
+  DWORD input_mode = 0;
+  DWORD screen_mode = 0;
+  const bool read = GetConsoleMode(open_console(L"CONIN$"), &input_mode) &&
+                    GetConsoleMode(open_console(L"CONOUT$"), &screen_mode);
+  std::printf("modes %#lx %#lx\n", static_cast<unsigned long>(input_mode),
+              static_cast<unsigned long>(screen_mode));
+  return read;
+}
+
+// Waits for a key press on this program's console.
+int pause() {
+  HANDLE input = open_console(L"CONIN$");
+  if (input == INVALID_HANDLE_VALUE) return 2;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return 2;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return 0;
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  _setmode(_fileno(stdout), _O_BINARY);  // LF line ends for the shell
+  if (argc == 2 && std::wcscmp(argv[1], L"pause") == 0) return pause();
+  if (argc == 2 && std::wcscmp(argv[1], L"modes") == 0) return print_modes() ? 0 : 2;
+  const Process process = find_process(argv[1]);
+  if (argc == 3 && std::wcscmp(argv[2], L"running") == 0) return process.id != 0 ? 0 : 1;
+  if (process.id == 0) return 2;
+  FreeConsole();
+  if (!AttachConsole(process.id)) return 2;
+  HANDLE screen = open_console(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) return 2;
+
+  if (argc == 4 && std::wcscmp(argv[2], L"scroll") == 0) {
+    const SHORT rows = static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10));
+    const SMALL_RECT by = {0, static_cast<SHORT>(-rows), 0, static_cast<SHORT>(-rows)};
+    return SetConsoleWindowInfo(screen, FALSE, &by) ? 0 : 2;
+  }
+
+  std::printf("buffer %d %d\n", info.dwSize.X, info.dwSize.Y);
+  std::printf("window %d %d %d %d\n", info.srWindow.Left, info.srWindow.Top, info.srWindow.Right,
+              info.srWindow.Bottom);
+  std::printf("cursor %d %d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y);
+  std::printf("parent %lu\n", static_cast<unsigned long>(process.parent));
+  print_modes();
+  const SHORT last = info.srWindow.Bottom > info.dwCursorPosition.Y ? info.srWindow.Bottom
+                                                                    : info.dwCursorPosition.Y;
+  for (SHORT row = 0; row <= last; ++row) dump_row(screen, info.dwSize.X, row);
+  std::fflush(stdout);
+  return 0;
+}
