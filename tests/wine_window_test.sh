@@ -32,7 +32,8 @@ cd "$work"
 failures=0
 run=0
 desktop=
-credit=$(sed -n 's/.*kCreditLine\[\] = "\(.*\)";/\1/p' "$source/src/driver/hdrvue.h")
+# The closing screen's credit line on Windows: it sends the reader to README.txt.
+credit="hdrvue authors -- see README.txt"
 
 # Waits up to 20 s for COMMAND to succeed.
 wait_for() {
