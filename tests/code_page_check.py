@@ -2,7 +2,7 @@
 """Holds what the program shows of field names and texts against Python's
 codecs and Unicode data, through the test program text_probe.
 
-    tests/code_page_check.py TEXT_PROBE
+    tests/code_page_check.py [EMULATOR...] TEXT_PROBE
 
 For every language driver mark 0 to 255: every name of one byte from 0x80
 on, and, for the pages of two bytes a character, every pair; then names
@@ -131,7 +131,7 @@ def random_names(count, page):
 
 
 def run(probe, arguments, stdin=None):
-    result = subprocess.run([probe] + arguments, input=stdin, capture_output=True, check=False)
+    result = subprocess.run(probe + arguments, input=stdin, capture_output=True, check=False)
     if result.returncode != 0:
         sys.exit(f"code_page_check: {' '.join(arguments)} ended with status {result.returncode}")
     return result.stdout.decode("ascii").splitlines()
@@ -182,7 +182,8 @@ def check_hidden(probe):
 def main():
     if unicodedata.unidata_version != "14.0.0":
         sys.exit(f"code_page_check: this Python has Unicode {unicodedata.unidata_version}, not 14.0.0")
-    failures = check_names(sys.argv[1]) + check_hidden(sys.argv[1])
+    probe = sys.argv[1:]  # the test program, after the emulator it runs under, if any
+    failures = check_names(probe) + check_hidden(probe)
     if failures:
         sys.exit(f"code_page_check: {failures} differences")
     print("code_page_check: every mark, byte and pair as Python's codecs give them")

@@ -135,8 +135,11 @@ TEST(Program, ARefusalSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A dynamically linked program needs a descriptor of its own to load its
-    // libraries before it runs at all.
-    if (c.in_child == allow_three_descriptors && !HDRVUE_STATIC_PROGRAM) continue;
+    // libraries before it runs at all, and an emulator one to load the program.
+    if (c.in_child == allow_three_descriptors &&
+        (!HDRVUE_STATIC_PROGRAM || HDRVUE_EMULATOR[0] != '\0')) {
+      continue;
+    }
     const RunResult run = run_program_with({c.name}, c.in_child, nullptr, program.c_str());
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");

@@ -4,7 +4,7 @@ reported on by the hdrvue binary with no terminal: each field name must come
 out as the bytes the table holds, decoded in the code page python-dbf names
 for the table's language driver mark, with the type in column 18.
 
-    tests/python_dbf_test.py HDRVUE
+    tests/python_dbf_test.py [EMULATOR...] HDRVUE
 
 Ends with status 77 (skipped) when python-dbf is not installed.
 """
@@ -75,7 +75,7 @@ def columns(text):
 
 
 def main():
-    hdrvue = sys.argv[1]
+    hdrvue = sys.argv[1:]  # the program, after the emulator it runs under, if any
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for number, (code_page, name) in enumerate(CASES):
@@ -91,7 +91,7 @@ def main():
             held = header[32:42].split(b"\0")[0]
             decoder = dbf.Table(path).codepage.name
             want = held.decode(decoder)
-            result = subprocess.run(["setsid", hdrvue, path], stdin=subprocess.DEVNULL,
+            result = subprocess.run(["setsid", *hdrvue, path], stdin=subprocess.DEVNULL,
                                     capture_output=True, check=False)
             out = result.stdout.decode("utf-8", "replace")
             line = f"{want}{' ' * (10 - columns(want) + 7)}C         10           0"
