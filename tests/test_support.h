@@ -74,7 +74,7 @@ class UnreadableFile {
 
  private:
   std::string path_;
-  void* lock_ = nullptr;
+  [[maybe_unused]] void* lock_ = nullptr;  // Windows only
 };
 
 struct RunResult {
