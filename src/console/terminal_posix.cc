@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/descriptor_posix.h"
+
 namespace hdrvue {
 namespace {
 
@@ -208,14 +210,8 @@ void console_open() {
   if (tty >= 0) return;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;  // no controlling terminal
-  // Never on standard input, output or error when one of them was closed:
-  // the report would go to the terminal and its loss pass unseen.
-  if (fd <= STDERR_FILENO) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    if (moved < 0) return;
-    fd = moved;
-  }
+  fd = above_standard_streams(fd);
+  if (fd < 0) return;
   if (tcgetattr(fd, &saved_mode) != 0) {
     close(fd);
     return;

@@ -47,6 +47,14 @@ const char* shown_name(char* name_copy) {
   leave_with_status(1);
 }
 
+// The refusal for a file that is there but cannot be opened or read (its
+// permissions, a failing disk, a pipe): names it as the not-found message
+// does, with the system's text for `error`, then status 1.
+[[noreturn]] void refuse_unreadable(char* name_copy, int error) {
+  print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
+  leave_with_status(1);
+}
+
 enum class Report { table, index, none };
 
 // The report a name asks for, from the tags it contains anywhere (drive and
@@ -123,11 +131,6 @@ void show_closing_screen() {
   console_wait_key();
   console_clear_screen();
   leave_with_status(0);
-}
-
-void refuse_unreadable(char* name_copy, int error) {
-  print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
-  leave_with_status(1);
 }
 
 void end_report(ReportOutcome outcome, char* name_copy) {

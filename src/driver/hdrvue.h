@@ -15,11 +15,6 @@ namespace hdrvue {
 // closing screen, wait for a key, clear the screen, status 0.
 [[noreturn]] void show_closing_screen();
 
-// The refusal for a file that was opened but cannot be read (a failing disk,
-// a dropped share, a seek the file refuses): names it as the not-found
-// message does, with the system's text for `error`, then status 1.
-[[noreturn]] void refuse_unreadable(char* name_copy, int error);
-
 // Where a report ends: nothing more to do when it printed, else the refusal
 // that fits and the end of the program with status 1. `name_copy` names the
 // file in the read-failure message.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "console/descriptor_posix.h"
+
 namespace hdrvue {
 namespace {
 
@@ -59,15 +61,8 @@ InputFile open_input(const char* name) {
   }
   // Reads wait for the data again, as they do on a slow disk.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Never on standard input, output or error when one of them was closed:
-  // the report must not go into the file, nor a write error pass unseen.
-  if (fd <= STDERR_FILENO) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int error = errno;
-    close(fd);
-    if (moved < 0) return refused(InputFile::Refusal::unreadable, error);
-    fd = moved;
-  }
+  fd = above_standard_streams(fd);
+  if (fd < 0) return refused(InputFile::Refusal::unreadable, errno);
   FILE* stream = fdopen(fd, "rb");
   if (stream == nullptr) {
     const int error = errno;

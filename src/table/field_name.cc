@@ -57,18 +57,11 @@ void show_in_double_byte_page(const unsigned char* name, const CodePage& page, c
   *shown = '\0';
 }
 
-// show_field_name() for a name with a byte of 0x80 or more.
-void show_outside_ascii(const char* name, const CodePage* page, char* shown) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  if (page == nullptr ||
-      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
-    std::strcpy(shown, name);
-    make_terminal_safe(shown);
-  } else if (page->rows == nullptr) {
-    show_in_single_byte_page(bytes, *page, shown);
-  } else {
-    show_in_double_byte_page(bytes, *page, shown);
+bool is_ascii(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -87,16 +80,17 @@ const char* code_page_name(const CodePage& page) { return page.name; }
 
 void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
                      char* shown) {
-  // Most names are ASCII, shown as they are but for a control or DEL.
-  std::memcpy(shown, name, kFieldNameBufferSize);
-  for (char* p = shown; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte >= 0x20 && byte <= 0x7E) continue;
-    if (byte >= 0x80) {
-      show_outside_ascii(name, page, shown);
-      return;
-    }
-    *p = '?';
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  // With no page, in ASCII (most names), or in UTF-8 under a page of one
+  // byte a character: the bytes as they are, made terminal safe.
+  if (page == nullptr || is_ascii(name) ||
+      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
+    std::memcpy(shown, name, kFieldNameBufferSize);
+    make_terminal_safe(shown);
+  } else if (page->rows == nullptr) {
+    show_in_single_byte_page(bytes, *page, shown);
+  } else {
+    show_in_double_byte_page(bytes, *page, shown);
   }
 }
 
