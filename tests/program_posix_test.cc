@@ -159,18 +159,36 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(usage.status, 1);
 }
 
-TEST(Program, ClosedPipeIsAFailure) {
+void ignore_sigpipe() { signal(SIGPIPE, SIG_IGN); }
+
+// A reader that quits early (head, grep -q) ends the program as it ends
+// cat: by SIGPIPE, with nothing said. Where SIGPIPE was ignored by whoever
+// started it, the write error ends it with status 1, still quietly.
+TEST(Program, AReaderThatQuitsEndsItQuietly) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  close(pipe_fds[0]);  // nobody will read
-  const std::string out = "/proc/self/fd/" + std::to_string(pipe_fds[1]);
-  RunResult run = run_program({path}, out.c_str());
-  close(pipe_fds[1]);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.err, "hdrvue: standard output: Broken pipe\n");
-  EXPECT_EQ(run.status, 1);
+  struct Case {
+    const char* what;
+    void (*in_child)();
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGPIPE as the system leaves it", nullptr, SIGPIPE, -1},
+      {"SIGPIPE ignored", ignore_sigpipe, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    close(pipe_fds[0]);  // nobody will read
+    const std::string out = "/proc/self/fd/" + std::to_string(pipe_fds[1]);
+    RunResult run = run_program_with({path}, c.in_child, out.c_str());
+    close(pipe_fds[1]);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.status);
+  }
 }
 
 void* no_memory(std::size_t) { return nullptr; }
