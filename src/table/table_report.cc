@@ -95,7 +95,7 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
     // name shown never takes more than 10 columns: every byte read gives at
     // most one column, or a character of two bytes two.
     const std::size_t bytes = std::strlen(buffers.field_name);
-    const int name_field = static_cast<int>(kNameColumns + bytes - display_width(buffers.field_name));
+    const int name_field = static_cast<int>(kNameColumns + bytes - printed_width(buffers.field_name));
     print("%-*s       %1s      %5u          %2u\n", name_field, buffers.field_name,
           buffers.field_type, field.length, field.decimals);
   }
