@@ -86,8 +86,14 @@ TEST(ShowFieldName, InTheTablesCodePage) {
       {"CP850 soft hyphen", 0x02, "A\xf0" "B", "A?B"},
       // UTF-8 under a page of one byte a character: shapelib writes it so.
       {"UTF-8 under 0x57", 0x57, "CAF\xc3\x89", "CAF\xc3\x89"},
-      {"UTF-8 cut at 10 bytes", 0x57, "ABCDEFGHI\xc3", "ABCDEFGHI?"},
-      {"UTF-8 cut after two of three", 0x57, "ABCDEFGH\xe5\x90", "ABCDEFGH??"},
+      {"UTF-8 cut at 10 bytes", 0x57, "\xc3\x89" "BCDEFGH\xc3", "\xc3\x89" "BCDEFGH?"},
+      {"UTF-8 cut after two of three", 0x57, "\xc3\x89" "BCDEFG\xe5\x90", "\xc3\x89" "BCDEFG??"},
+      // A last byte that could lead a UTF-8 character, with none before:
+      // the page's letter.
+      {"CP1252 A umlaut at byte 10", 0x57, "ABCDEFGHI\xc4", "ABCDEFGHI\xc3\x84"},
+      {"CP1252 A tilde at byte 10", 0x57, "ABCDEFGHI\xc3", "ABCDEFGHI\xc3\x83"},
+      {"CP1251 Ya at byte 10", 0xC9, "NAME_ABCD\xdf", "NAME_ABCD\xd0\xaf"},
+      {"CP1252 two bytes at the end", 0x57, "ABCDEFGH\xe5\x90", "ABCDEFGH\xc3\xa5?"},
       {"UTF-8 of 10 bytes", 0x57, "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90",
        "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90"},
       {"a lead byte at the end of a shorter name", 0x57, "ABCDEFGH\xc3", "ABCDEFGH\xc3\x83"},
