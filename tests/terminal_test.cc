@@ -136,6 +136,10 @@ struct RunSetup {
   // With `in_bash`, the terminal runs an interactive bash (job control on,
   // prompt "$ ") instead of the program; the test types the commands.
   bool in_bash = false;
+  // Typed on the terminal before the program starts.
+  std::string typed_ahead;
+  // Standard error a pipe that nobody reads.
+  bool stderr_to_closed_pipe = false;
 };
 
 // The shell's words for starting the program with `arguments`.
@@ -160,8 +164,7 @@ class Session {
  public:
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
           const char* stdout_path = nullptr, bool as_job = false)
-      : Session(arguments, RunSetup{term, stdout_path != nullptr ? Output::file : Output::terminal,
-                                 stdout_path, as_job, HDRVUE_BINARY, {}}) {}
+      : Session(arguments, setup_of(term, stdout_path, as_job)) {}
 
   Session(const std::vector<std::string>& arguments, const RunSetup& setup)
       : setup_(setup), screen_(setup.rows, setup.columns) {
@@ -173,6 +176,7 @@ class Session {
       std::abort();
     }
     tcgetattr(slave_, &before_);
+    if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
     child_ = fork();
     if (child_ == 0) {
       close(master_);
@@ -185,6 +189,13 @@ class Session {
         dup2(out_pipe_[1], 1);
       } else if (setup.output == Output::closed) {
         close(1);
+      }
+      if (setup.stderr_to_closed_pipe) {
+        int unread[2];
+        if (pipe(unread) != 0) _exit(126);
+        close(unread[0]);
+        dup2(unread[1], 2);
+        close(unread[1]);
       }
       close(out_pipe_[0]);
       close(out_pipe_[1]);
@@ -243,6 +254,15 @@ class Session {
   }
   bool wait_for_text(const std::string& text) {
     return wait_for([&](const Screen& s) { return s.text().find(text) != std::string::npos; });
+  }
+
+  static RunSetup setup_of(const char* term, const char* stdout_path, bool as_job) {
+    RunSetup setup;
+    setup.term = term;
+    setup.output = stdout_path != nullptr ? Output::file : Output::terminal;
+    setup.stdout_path = stdout_path;
+    setup.as_job = as_job;
+    return setup;
   }
 
   // Writes `text` on the terminal as another program would (the shell's
@@ -526,8 +546,9 @@ TEST_F(Terminal, OneKeyPressIsOneKey) {
 // Enter pressed twice right after the command, before the report is out:
 // the report still waits for a key of its own.
 TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
-  Session run({sample_});
-  run.send("\r\r");
+  RunSetup setup;
+  setup.typed_ahead = "\r\r";
+  Session run({sample_}, setup);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   ASSERT_TRUE(run.wait_key_wait());
   EXPECT_FALSE(run.wait_exit(300ms)) << "the keys typed ahead ended the waits";
@@ -731,6 +752,111 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
   }
 }
 #endif
+
+// In a small window each closing line moves up or left only as far as it
+// must to stand whole on a row of its own.
+TEST_F(Terminal, TheClosingLinesFitASmallWindow) {
+  const struct {
+    int rows;
+    int columns;
+    int title_row, title_column;
+    int credit_row, credit_column;
+  } cases[] = {
+      {8, 40, 7, 22, 8, 9},
+      {10, 80, 9, 31, 10, 24},
+      {24, 50, 10, 31, 11, 19},
+      {11, 55, 10, 31, 11, 24},  // just large enough: where they always are
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    RunSetup setup;
+    setup.rows = c.rows;
+    setup.columns = c.columns;
+    Session run({sample_}, setup);
+    run.press("x");
+    const std::string title = std::string(c.title_column - 1, ' ') + "A Little Utility by";
+    const std::string credit = std::string(c.credit_column - 1, ' ') + kUnixCreditLine;
+    ASSERT_TRUE(run.wait_for([&](const Screen& s) {
+      return s.row(c.title_row) == title && s.row(c.credit_row) == credit;
+    })) << run.screen().text();
+    std::string rest;
+    for (int r = 1; r <= c.rows; ++r) {
+      if (r != c.title_row && r != c.credit_row) rest += run.screen().row(r);
+    }
+    EXPECT_EQ(rest, "");
+    run.press("x");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 0);
+  }
+}
+
+// A refusal sent to a file or a pipe also reaches the person at the
+// terminal, on standard error; standard output keeps exactly what it got.
+TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
+  const std::string missing = dir_.path() + "/nosuch.dbf";
+  const std::string not_found = "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
+  const std::string out = dir_.path() + "/report.txt";
+  const struct {
+    const char* what;
+    Output output;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"not found, to a file", Output::file, {missing}, not_found},
+      {"not found, to a pipe", Output::pipe, {missing}, not_found},
+      {"the usage text, to a pipe", Output::pipe, {}, "\nUsage - C:\\>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSetup setup = with_output(c.output);
+    setup.stdout_path = out.c_str();
+    Session run(c.arguments, setup);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 1);
+    std::string sent;
+    if (c.output == Output::pipe) {
+      sent = run.piped_output();
+    } else {
+      std::ifstream file(out, std::ios::binary);
+      std::stringstream contents;
+      contents << file.rdbuf();
+      sent = contents.str();
+    }
+    EXPECT_EQ(sent.find(c.message), 0u) << sent;
+    std::string shown = run.raw();
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << run.raw();
+    EXPECT_TRUE(same_mode(run.now(), run.before()));
+  }
+}
+
+// SIGPIPE while the terminal is held (the message on lost output written to
+// a standard error that nobody reads): the terminal is given back first.
+TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
+  RunSetup setup = with_output(Output::file);
+  setup.stdout_path = "/dev/full";
+  setup.stderr_to_closed_pipe = true;
+  Session run({sample_}, setup);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGPIPE);
+  EXPECT_TRUE(run.screen().cursor_visible());
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+// The name is upper-cased for the report, not in the command line that ps
+// and /proc show.
+TEST_F(Terminal, TheCommandLineStaysAsTyped) {
+  Session run({sample_});
+  ASSERT_TRUE(run.wait_key_wait());
+  std::ifstream cmdline("/proc/" + std::to_string(run.pid()) + "/cmdline", std::ios::binary);
+  std::stringstream contents;
+  contents << cmdline.rdbuf();
+  EXPECT_NE(contents.str().find(std::string(1, '\0') + sample_ + '\0'), std::string::npos)
+      << contents.str();
+  run.press("x");
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+}
 
 // An interactive bash on the terminal, with job control, for running the
 // program as its users run it.
