@@ -338,19 +338,24 @@ class Session {
   }
 
   // Whether the program (the child, or a process below it; not an
-  // interactive bash, which waits in select() too) is blocked in select()
-  // with no time limit: /proc/PID/wchan names do_select, and the fifth
-  // argument in /proc/PID/syscall, the time limit, is null. Under qemu-user
-  // the emulator makes the same call on the program's behalf.
+  // interactive bash, which waits for input too) is blocked in select() or
+  // poll() with no time limit: /proc/PID/wchan names the wait, and
+  // /proc/PID/syscall shows its time limit (the fifth argument of select()
+  // and pselect(), the third of ppoll(), null; of poll(), -1). Under
+  // qemu-user the emulator makes such a call on the program's behalf.
   bool program_waits_for_key() const {
     for (const pid_t pid : processes_below(child_, !setup_.in_bash)) {
       std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
       std::string where;
-      if (!std::getline(wchan, where) || where != "do_select") continue;
+      if (!std::getline(wchan, where)) continue;
       std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-      std::vector<std::string> fields;
+      std::vector<std::string> fields;  // the call's number, then its arguments
       for (std::string field; syscall >> field;) fields.push_back(field);
-      if (fields.size() > 5 && fields[5] == "0x0") return true;
+      if (fields.size() < 7) continue;
+      if (where == "do_select" && fields[5] == "0x0") return true;
+      if (where == "do_sys_poll" && (fields[3] == "0x0" || fields[3] == "0xffffffff")) {
+        return true;
+      }
     }
     return false;
   }
