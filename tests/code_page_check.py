@@ -5,8 +5,9 @@ codecs and Unicode data, through the test program text_probe.
     tests/code_page_check.py [EMULATOR...] TEXT_PROBE
 
 For every language driver mark 0 to 255: every name of one byte from 0x80
-on, and, for the pages of two bytes a character, every pair; then names
-drawn at random (with a fixed seed) from ASCII, page bytes and UTF-8. Each
+on, and, for the double-byte code pages, every lead byte from 0x80 on with
+every trail byte; then names drawn at random (with a fixed seed) from
+ASCII, code page bytes and UTF-8. Each
 is shown by the program and worked out here, from the rules for field
 names, on their own. Then the code points that the program turns into '?'
 are held against the Unicode categories.

@@ -13,6 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 fail() { echo "package: $*"; exit 1; }
+# The man page as the build makes it: the version in its footer.
+sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
 
 # Exactly the release files, and their checksums.
 cat > "$work/names" <<LIST
@@ -93,7 +95,7 @@ LIST
     arm64) machine=AArch64; emulator=qemu-aarch64-static ;;
   esac
   readelf -h "$root/usr/bin/hdrvue" | grep -q "Machine: *$machine" || fail "the $arch binary is for another machine"
-  zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$source/doc/hdrvue.1" || fail "the $arch man page"
+  zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
   unpacked=$(setsid $emulator "$root/usr/bin/hdrvue" "$source/samples/orders.dbf" </dev/null)
   [ "$unpacked" = "$expected" ] || fail "the unpacked $arch binary reports otherwise: $unpacked"
   echo "deb: ok ($(basename "$deb"))"

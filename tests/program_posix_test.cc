@@ -47,7 +47,7 @@ std::string not_found(const std::string& name) {
   return "\n" + upper_cased(name) + " was not found, please check the filename.\n";
 }
 
-// Names that are no file to report on, refused at once: a FIFO with no
+// What is not a file to report on is refused at once: a FIFO with no
 // writer would otherwise hold the open for ever, a terminal wait for keys.
 TEST(Program, NamesThatAreNoFile) {
   TempDir dir;
@@ -105,7 +105,8 @@ void drop_root() {
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
 }
 
-// A file that is there but cannot be opened sends nobody looking for it.
+// A file that is there but cannot be opened is refused with the reason,
+// never as not found, which would send the user looking for it.
 TEST(Program, ARefusalSaysWhy) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);

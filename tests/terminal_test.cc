@@ -682,9 +682,10 @@ TEST_F(Terminal, APipeIsNotAScreen) {
   EXPECT_TRUE(same_mode(run.now(), run.before()));
 }
 
-// With standard output closed the report has nowhere to go: lost output,
-// not a report shown on the terminal by chance.
-TEST_F(Terminal, ClosedOutputIsLostOutput) {
+// With standard output closed the report has nowhere to go: the run fails
+// and says so on standard error; the report does not reach the terminal by
+// another way.
+TEST_F(Terminal, ClosedOutputFailsTheRun) {
   Session run({sample_}, with_output(Output::closed));
   ASSERT_TRUE(run.wait_for_text("hdrvue: standard output: Bad file descriptor")) << run.raw();
   ASSERT_TRUE(run.wait_exit());
