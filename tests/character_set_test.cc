@@ -60,15 +60,14 @@ TEST(CharacterSet, NoByteGoesOutThatTheSetCannotShow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string out;
-    append_in_character_set(c.utf8.data(), c.utf8.size(), CharacterSet::utf8, out);
-    EXPECT_EQ(out, c.utf8);
-    out.clear();
-    append_in_character_set(c.utf8.data(), c.utf8.size(), CharacterSet::latin1, out);
-    EXPECT_EQ(out, c.latin1);
-    out.clear();
-    append_in_character_set(c.utf8.data(), c.utf8.size(), CharacterSet::ascii, out);
-    EXPECT_EQ(out, c.ascii);
+    const auto converted = [&](CharacterSet set) {
+      std::string text = c.utf8;
+      text.resize(convert_to_character_set(text.data(), text.size(), set));
+      return text;
+    };
+    EXPECT_EQ(converted(CharacterSet::utf8), c.utf8);
+    EXPECT_EQ(converted(CharacterSet::latin1), c.latin1);
+    EXPECT_EQ(converted(CharacterSet::ascii), c.ascii);
   }
 }
 

@@ -52,32 +52,30 @@ CharacterSet character_set_named(const char* codeset) {
   return character_set_of(codeset, std::strlen(codeset));
 }
 
-void append_in_character_set(const char* text, std::size_t length, CharacterSet set,
-                             std::string& out) {
-  if (set == CharacterSet::utf8) {
-    out.append(text, length);
-    return;
-  }
+std::size_t convert_to_character_set(char* text, std::size_t length, CharacterSet set) {
+  if (set == CharacterSet::utf8) return length;
+  const char* in = text;
   const char* const end = text + length;
-  while (text < end) {
-    const unsigned char byte = static_cast<unsigned char>(*text);
+  char* out = text;
+  while (in < end) {
+    const unsigned char byte = static_cast<unsigned char>(*in);
     if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++text;
+      *out++ = *in++;
       continue;
     }
     // decode_utf8() stops at a zero byte; none lies inside a character.
     char32_t code = 0;
-    const std::size_t taken = decode_utf8(text, code);
-    if (taken == 0 || text + taken > end) {
-      out += '?';
-      ++text;
+    const std::size_t taken = decode_utf8(in, code);
+    if (taken == 0 || in + taken > end) {
+      *out++ = '?';
+      ++in;
       continue;
     }
     const bool in_latin1 = set == CharacterSet::latin1 && code >= 0xA0 && code <= 0xFF;
-    out += in_latin1 ? static_cast<char>(code) : '?';
-    text += taken;
+    *out++ = in_latin1 ? static_cast<char>(code) : '?';
+    in += taken;
   }
+  return static_cast<std::size_t>(out - text);
 }
 
 unsigned width_in_character_set(const char* text, CharacterSet set) {

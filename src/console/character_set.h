@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace hdrvue {
 
@@ -36,12 +35,12 @@ CharacterSet character_set_named(const char* codeset);
 // locale_win32.cc.
 CharacterSet locale_character_set();
 
-// Appends `text` (`length` bytes of UTF-8) to `out` in `set`. A byte that
-// is not part of a well-formed character becomes '?'. No byte of 0x80 or
-// more is written that `set` cannot show, and never one from 0x80 to 0x9F
-// outside UTF-8.
-void append_in_character_set(const char* text, std::size_t length, CharacterSet set,
-                             std::string& out);
+// Rewrites `text` (`length` bytes of UTF-8) in place in `set` and returns
+// its new length, which is never more: no character takes more bytes in
+// any set than in UTF-8. Outside UTF-8 a byte that is not part of a
+// well-formed character becomes '?', and no byte of 0x80 or more is left
+// that `set` cannot show, never one from 0x80 to 0x9F.
+std::size_t convert_to_character_set(char* text, std::size_t length, CharacterSet set);
 
 // The terminal columns `text` (made terminal safe, see safe_text.h) takes
 // once written in `set`: its display width in UTF-8, one column a character

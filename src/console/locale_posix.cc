@@ -10,7 +10,8 @@ namespace {
 
 // The locale that decides the character set, as POSIX orders the variables.
 const char* locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+  static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* variable : kVariables) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
   }
@@ -29,11 +30,19 @@ CharacterSet read_locale_character_set() {
   return set;
 }
 
+// Read on the first call. The program has one thread, and a static with a
+// guard would bring in the C++ runtime's locking and exceptions.
+bool set_read = false;
+CharacterSet set_of_locale = CharacterSet::utf8;
+
 }  // namespace
 
 CharacterSet locale_character_set() {
-  static const CharacterSet set = read_locale_character_set();
-  return set;
+  if (!set_read) {
+    set_of_locale = read_locale_character_set();
+    set_read = true;
+  }
+  return set_of_locale;
 }
 
 }  // namespace hdrvue

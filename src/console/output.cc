@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/character_set.h"
 #include "console/output_device.h"
@@ -10,12 +11,33 @@
 namespace hdrvue {
 namespace {
 
+// A text that grows as it is written, in memory from malloc(): the
+// program's core uses no C++ allocation, which would bring in the
+// exception machinery.
+struct TextBuffer {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  // Room for `more` bytes past the end; false when there is no memory.
+  bool reserve(std::size_t more) {
+    if (capacity - size >= more) return true;
+    std::size_t wanted = capacity < 4096 ? 4096 : capacity * 2;
+    while (wanted - size < more) wanted *= 2;
+    char* grown = static_cast<char*>(std::realloc(data, wanted));
+    if (grown == nullptr) return false;
+    data = grown;
+    capacity = wanted;
+    return true;
+  }
+};
+
 FILE* out_stream = nullptr;  // nullptr stands for standard output
 bool flush_each = false;
 int first_error = 0;
-// What print() wrote, in the locale's character set: a report is at most a
-// few tens of kilobytes.
-std::string printed;
+// What print() wrote to a screen, in the locale's character set, to draw it
+// again: a report is at most a few tens of kilobytes.
+TextBuffer printed;
 
 FILE* stream() { return out_stream != nullptr ? out_stream : stdout; }
 
@@ -35,50 +57,75 @@ void write_out(const char* text, std::size_t length) {
   note_stream_error();
 }
 
+// Appends the text of `format` and `args` to `out`, in the locale's
+// character set. Returns the errno of a failure, or 0.
+int format_into(TextBuffer& out, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  char small[512];
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  int error = length < 0 ? (errno != 0 ? errno : EIO) : 0;
+  if (error == 0 && !out.reserve(static_cast<std::size_t>(length) + 1)) error = ENOMEM;
+  if (error == 0) {
+    if (static_cast<std::size_t>(length) < sizeof small) {
+      std::memcpy(out.data + out.size, small, static_cast<std::size_t>(length));
+    } else {
+      std::vsnprintf(out.data + out.size, static_cast<std::size_t>(length) + 1, format, again);
+    }
+    out.size += convert_to_character_set(out.data + out.size, static_cast<std::size_t>(length),
+                                         locale_character_set());
+  }
+  va_end(again);
+  return error;
+}
+
 }  // namespace
 
 void output_to(FILE* target) {
   out_stream = target;
   flush_each = is_screen(target);
   first_error = 0;
-  printed.clear();
+  printed.size = 0;
 }
 
 void print(const char* format, ...) {
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(small, sizeof small, format, args);
+  vprint(format, args);
   va_end(args);
-  if (length < 0) {
-    va_end(again);
-    note_error(errno);
+}
+
+void vprint(const char* format, va_list args) {
+  // A file or pipe in UTF-8, which nothing prints again: formatted straight
+  // into the stream, as cheap as printing gets.
+  if (!flush_each && locale_character_set() == CharacterSet::utf8) {
+    errno = 0;
+    if (std::vfprintf(stream(), format, args) < 0) note_error(errno);
+    note_stream_error();
     return;
   }
-  std::string large;
-  const char* text = small;
-  if (static_cast<std::size_t>(length) >= sizeof small) {
-    large.resize(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(large.data(), large.size(), format, again);
-    text = large.data();
+  // Kept for a screen; for a file or pipe only until it is written.
+  const std::size_t start = flush_each ? printed.size : 0;
+  if (!flush_each) printed.size = 0;
+  if (const int error = format_into(printed, format, args); error != 0) {
+    note_error(error);
+    return;
   }
-  va_end(again);
-  const std::size_t start = printed.size();
-  append_in_character_set(text, static_cast<std::size_t>(length), locale_character_set(), printed);
-  write_out(printed.data() + start, printed.size() - start);
+  write_out(printed.data + start, printed.size - start);
+  if (!flush_each) printed.size = 0;
+}
+
+void vprint_to(FILE* target, const char* format, va_list args) {
+  TextBuffer text;
+  if (format_into(text, format, args) == 0) write_text(target, text.data, text.size);
+  std::free(text.data);
+  fflush(target);
 }
 
 bool output_is_screen() { return flush_each; }
 
-void print_again(FILE* target) {
-  if (target == stream()) {
-    write_out(printed.data(), printed.size());
-    return;
-  }
-  write_text(target, printed.data(), printed.size());
-  fflush(target);
+void print_again() {
+  if (flush_each) write_out(printed.data, printed.size);
 }
 
 unsigned printed_width(const char* text) {

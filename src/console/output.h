@@ -2,14 +2,15 @@
 //
 // Every report line goes through print(). When standard output is a terminal
 // each print is flushed as it returns, so the whole report stands on the
-// screen before the program waits for a key; otherwise standard output is
+// screen before the program waits for a key, and what was printed is kept,
+// so that the screen can be drawn again; otherwise standard output is
 // buffered in the ordinary way. The text is written in the character set of
-// the user's locale (see character_set.h). Everything printed is kept, so
-// that a screen can be drawn again and a refusal shown where it is seen. The
-// first write error is remembered so that the program can report lost output
-// instead of claiming success.
+// the user's locale (see character_set.h). The first write error is
+// remembered so that the program can report lost output instead of
+// claiming success.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace hdrvue {
@@ -21,14 +22,20 @@ void output_to(FILE* stream);
 
 // Prints one formatted text to the output stream.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void vprint(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Prints one formatted text to `target`, another stream than the output
+// stream, as print() would print it there, and flushes it. Its errors are
+// not remembered.
+void vprint_to(FILE* target, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
 
 // True when the output stream is a screen (a terminal, the Windows console).
 bool output_is_screen();
 
-// Writes everything printed since output_to() to `stream` once more, as it
-// was written to the output stream. A write error on the output stream
-// itself counts as one of print().
-void print_again(FILE* stream);
+// When the output stream is a screen, writes everything printed since
+// output_to() to it once more: the screen, cleared, shows it again.
+void print_again();
 
 // The terminal columns `text` (made terminal safe) takes once printed: it
 // differs from its display width where the locale's character set shows a

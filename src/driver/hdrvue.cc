@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,28 +22,35 @@ namespace {
 constexpr char kBold[] = "\x1b[1m";
 constexpr char kNormal[] = "\x1b[0m";
 
-void print_usage() {
-  print("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal, kBold,
-        kNormal);
-  print("\nThis program will detect, by file extension, the type of");
-  print("\nfile you are requesting information about.  If it detects");
-  print("\na file extension of DBF, it will display data about the");
-  print("\ndatabase.  If it detects NDX, NTX or IDX it will display");
-  print("\ninformation about the index file.");
+// Prints a refusal's text to standard output and, where only standard
+// error reaches the terminal (standard output sent to a file or a pipe),
+// there as well; standard output keeps exactly what it gets.
+void print_refusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_refusal(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  vprint(format, args);
+  if (!output_is_screen() && is_screen(stderr)) vprint_to(stderr, format, again);
+  va_end(again);
+  va_end(args);
 }
 
-// Ends the run after a refusal was printed. Sent to a file or a pipe, the
-// message would reach no one at the terminal, so there it goes to standard
-// error as well; standard output keeps exactly what it got.
-[[noreturn]] void end_refusal() {
-  if (!output_is_screen() && is_screen(stderr)) print_again(stderr);
-  leave_with_status(1);
+void print_usage() {
+  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal, kBold,
+        kNormal);
+  print_refusal("\nThis program will detect, by file extension, the type of");
+  print_refusal("\nfile you are requesting information about.  If it detects");
+  print_refusal("\na file extension of DBF, it will display data about the");
+  print_refusal("\ndatabase.  If it detects NDX, NTX or IDX it will display");
+  print_refusal("\ninformation about the index file.");
 }
 
 [[noreturn]] void refuse_for_memory() {
-  print("\nNot enough memory to run this application.  Please\n");
-  print("remove all memory resident software before trying again.\n");
-  end_refusal();
+  print_refusal("\nNot enough memory to run this application.  Please\n");
+  print_refusal("remove all memory resident software before trying again.\n");
+  leave_with_status(1);
 }
 
 // The file's name as the refusals show it.
@@ -53,16 +61,16 @@ const char* shown_name(char* name_copy) {
 }
 
 [[noreturn]] void refuse_missing_file(char* name_copy) {
-  print("\n%s was not found, please check the filename.\n", shown_name(name_copy));
-  end_refusal();
+  print_refusal("\n%s was not found, please check the filename.\n", shown_name(name_copy));
+  leave_with_status(1);
 }
 
 // The refusal for a file that is there but cannot be opened or read (its
 // permissions, a failing disk, a pipe): names it as the not-found message
 // does, with the system's text for `error`, then status 1.
 [[noreturn]] void refuse_unreadable(char* name_copy, int error) {
-  print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
-  end_refusal();
+  print_refusal("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
+  leave_with_status(1);
 }
 
 enum class Report { table, index, none };
@@ -92,12 +100,6 @@ void wait_for_key(void (*draw)()) {
   }
 }
 
-// The report as it was written to the screen; with standard output sent to
-// a file the screen held nothing but the cleared screen.
-void draw_report() {
-  if (output_is_screen()) print_again(stdout);
-}
-
 void draw_closing_lines() {
   const ClosingPlaces places = closing_places(console_window_size());
   console_set_position(places.title_row, places.title_column);
@@ -121,7 +123,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   if (!buffers.complete()) refuse_for_memory();
   if (argc < 2) {
     print_usage();
-    end_refusal();
+    leave_with_status(1);
   }
 
   // The whole argument, however long: a cut name would open another file.
@@ -160,7 +162,9 @@ void show_closing_screen() {
   // leaves nothing to look at, so the run ends there: leave_with_status()
   // finds the write error again, says so and makes the status 1.
   if (flush_output() != 0) leave_with_status(0);
-  wait_for_key(draw_report);
+  // The report as it was written to the screen; with standard output sent
+  // to a file the screen held nothing but the cleared screen.
+  wait_for_key(print_again);
   console_clear_screen();
   draw_closing_lines();
   wait_for_key(draw_closing_lines);
@@ -188,8 +192,8 @@ void end_report(ReportOutcome outcome, char* name_copy) {
     case ReportOutcome::Ending::printed:
       return;
     case ReportOutcome::Ending::not_a_table:
-      print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
-      end_refusal();
+      print_refusal("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
+      leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
       refuse_unreadable(name_copy, outcome.error);
   }
