@@ -237,7 +237,8 @@ TEST(Program, TheLocalesCharacterSet) {
   const auto field_line = [](const std::string& name, std::size_t columns) {
     return name + std::string(10 - columns, ' ') + "       C         20           0\n";
   };
-  const std::string utf8 = field_line("STRA\xc3\x9f" "E", 6) + field_line("\xe6\x97\xa5\xe6\x9c\xac", 4);
+  const std::string utf8 =
+      field_line("STRA\xc3\x9f" "E", 6) + field_line("\xe6\x97\xa5\xe6\x9c\xac", 4);
   const std::string latin1 = field_line("STRA\xdf" "E", 6) + field_line("??", 2);
   const std::string ascii = field_line("STRA?E", 6) + field_line("??", 2);
   const std::string utf8_index = "\xc5\x9b" "2J.NTX";

@@ -168,8 +168,8 @@ class Session {
 
   Session(const std::vector<std::string>& arguments, const RunSetup& setup)
       : setup_(setup), screen_(setup.rows, setup.columns) {
-    winsize size{static_cast<unsigned short>(setup.rows), static_cast<unsigned short>(setup.columns),
-                 0, 0};
+    winsize size{static_cast<unsigned short>(setup.rows),
+                 static_cast<unsigned short>(setup.columns), 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
 
     if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
@@ -800,7 +800,8 @@ TEST_F(Terminal, TheClosingLinesFitASmallWindow) {
 // terminal, on standard error; standard output keeps exactly what it got.
 TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
   const std::string missing = dir_.path() + "/nosuch.dbf";
-  const std::string not_found = "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
+  const std::string not_found =
+      "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
   const std::string out = dir_.path() + "/report.txt";
   const struct {
     const char* what;

@@ -42,7 +42,8 @@ bool character_set_of_locale_name(const char* name, CharacterSet& set) {
   if (dot == nullptr) return false;
   const char* codeset = dot + 1;
   const char* at = std::strchr(codeset, '@');
-  const std::size_t length = at != nullptr ? static_cast<std::size_t>(at - codeset) : std::strlen(codeset);
+  const std::size_t length =
+      at != nullptr ? static_cast<std::size_t>(at - codeset) : std::strlen(codeset);
   if (length == 0) return false;
   set = character_set_of(codeset, length);
   return true;

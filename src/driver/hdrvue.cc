@@ -38,8 +38,8 @@ void print_refusal(const char* format, ...) {
 }
 
 void print_usage() {
-  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal, kBold,
-        kNormal);
+  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal,
+                kBold, kNormal);
   print_refusal("\nThis program will detect, by file extension, the type of");
   print_refusal("\nfile you are requesting information about.  If it detects");
   print_refusal("\na file extension of DBF, it will display data about the");
