@@ -142,16 +142,11 @@ namespace {
             f'kTables.{member(page, "pairs")}}},')
         for mark in marks:
             mark_page[mark] = len(descriptors)
-    out.append("""// All the tables in one object, in a section of its own that begins and
-// ends on a boundary of HDRVUE_CODE_PAGE_ALIGNMENT bytes (set by the build).
-// Linux maps the pages of a program around each page it touches in
-// aligned 64 KiB windows: kept out of the windows of everything else, the
-// tables, most of the program's file, cost no memory unless a name needs
-// them.
-struct alignas(HDRVUE_CODE_PAGE_ALIGNMENT) CodePageTables {
+    out.append("""// All the tables in one object of ordinary read-only data, which the
+// system maps from the program's file as names need it.
+struct CodePageTables {
 """ + "\n".join(fields) + "\n};\n")
-    out.append('[[gnu::section("hdrvue_code_pages")]] constexpr CodePageTables kTables = {\n'
-               + "\n".join(values) + "\n};\n")
+    out.append("constexpr CodePageTables kTables = {\n" + "\n".join(values) + "\n};\n")
     out.append("}  // namespace\n")
     out.append("// Its length must be kCodePageCount, or the declaration and this conflict.\n"
                "extern const CodePage kCodePages[] = {\n" + "\n".join(descriptors) + "\n};\n")
