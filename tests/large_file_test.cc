@@ -2,12 +2,10 @@
 // program reads only their headers, so each must report what its header
 // says, exactly as a small file does. On 32-bit Linux this needs a 64-bit
 // off_t; without one, open() or fstat() refuse such a file with EOVERFLOW.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "test_support.h"
@@ -15,7 +13,7 @@
 namespace hdrvue::testing {
 namespace {
 
-constexpr off_t kGiB = off_t{1} << 30;
+constexpr std::uintmax_t kGiB = std::uintmax_t{1} << 30;
 
 TEST(LargeFile, TablesAndIndexesPast2And4GiBReport) {
   TempDir dir;
@@ -25,7 +23,7 @@ TEST(LargeFile, TablesAndIndexesPast2And4GiBReport) {
   struct Case {
     const char* name;
     Bytes header;
-    off_t size;
+    std::uintmax_t size;
     std::string out;
   };
   const Case cases[] = {
@@ -40,7 +38,7 @@ TEST(LargeFile, TablesAndIndexesPast2And4GiBReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.write(c.name, c.header);
-    ASSERT_EQ(truncate(path.c_str(), c.size), 0) << std::strerror(errno);
+    std::filesystem::resize_file(path, c.size);  // a hole after the header
     const RunResult run = run_program({path});
     std::string expected = c.out;
     if (const std::size_t at = expected.find("{NAME}"); at != std::string::npos) {
