@@ -71,7 +71,7 @@ package() {  # NAME GENERATOR
 }
 "$source/tools/linux_targets.sh" > "$work/linux-targets"
 arches=
-while read -r arch toolchain _; do
+while read -r arch toolchain _ <&3; do
   if [ "$toolchain" = - ]; then
     build "$arch"
   else
@@ -79,7 +79,7 @@ while read -r arch toolchain _; do
   fi
   package "$arch" DEB
   arches="$arches $arch"
-done < "$work/linux-targets"
+done 3< "$work/linux-targets"
 build win64 "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/mingw-w64-x86_64.cmake"
 build win32 "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/mingw-w64-i686.cmake"
 for name in win64 win32; do package $name ZIP; done
