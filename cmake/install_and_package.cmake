@@ -14,11 +14,13 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/LICENSE ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS hdrvue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The man page's footer names the version built.
+  configure_file(doc/hdrvue.1 hdrvue.1 @ONLY)
   # Compressed the Debian way: the most, and no name or time stamp inside.
   add_custom_command(OUTPUT hdrvue.1.gz changelog.gz
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/hdrvue.1 > hdrvue.1.gz
+    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/hdrvue.1 > hdrvue.1.gz
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > changelog.gz
-    DEPENDS doc/hdrvue.1 CHANGELOG
+    DEPENDS ${PROJECT_BINARY_DIR}/hdrvue.1 CHANGELOG
     VERBATIM)
   add_custom_target(compressed_docs ALL DEPENDS hdrvue.1.gz changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

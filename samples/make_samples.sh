@@ -1,13 +1,16 @@
 #!/bin/sh
 # Writes the sample files that ship with hdrvue, byte by byte, into the
 # directory given (this script's own directory by default):
-#   orders.dbf  a dBase III table: 3 fields, 2 records, last updated 2024-03-07
+#   orders.dbf  a table of the dBase III family that hdrvue reports as
+#               FoxBase+ (its header's last byte is the terminator 0x0D):
+#               3 fields, 2 records, last updated 2024-03-07
 #   orders.ntx  a Clipper index on ORDERS->CUSTOMER
 set -eu
 dir=${1:-$(dirname "$0")}
 
 # Table header: signature 03, date 124-03-07 (2024), 2 records,
-# header length 129 (0x81) = 32 x 3 + 33, record length 34 (0x22).
+# header length 129 (0x81) = 32 x 3 + 33 with the terminator as its last
+# byte, record length 34 (0x22) = the deletion flag + 6 + 20 + 7.
 {
   printf '\003\174\003\007\002\000\000\000\201\000\042\000'
   printf '\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000'

@@ -6,12 +6,12 @@ codecs and Unicode data, through the test program text_probe.
     tests/code_page_check.py hidden [EMULATOR...] TEXT_PROBE
 
 names: for every language driver mark 0 to 255, every name of one byte
-from 0x80 on, and, for the pages of two bytes a character, every pair; then
-names drawn at random (with a fixed seed) from ASCII, page bytes and UTF-8.
-Each is shown by the program and worked out here, from the rules for field
-names and Python's codecs, on their own; which characters hide is taken
-from the program's column table (src/console/char_width_table.h), so any
-Python checks this.
+from 0x80 on, and, for the double-byte code pages, every lead byte from 0x80
+on with every trail byte; then names drawn at random (with a fixed seed)
+from ASCII, code page bytes and UTF-8. Each is shown by the program and
+worked out here, from the rules for field names and Python's codecs, on
+their own; which characters hide is taken from the program's column table
+(src/console/char_width_table.h), so any Python checks this.
 
 hidden: the code points that the program turns into '?', held against the
 Unicode categories of Python's data. That needs the Unicode version the

@@ -71,7 +71,7 @@ TEST(ShowFieldName, InTheTablesCodePage) {
       {"an unknown mark, UTF-8", 0x05, "\xd0\x98\xd0\x9c\xd0\xaf", "\xd0\x98\xd0\x9c\xd0\xaf"},
       {"ASCII in a page", 0x13, "AMOUNT_1", "AMOUNT_1"},
       {"an escape in a page", 0x03, "\x1b[2J", "?[2J"},
-      // Pages of one byte a character.
+      // Single-byte code pages.
       {"CP1252 CAFE with an acute", 0x57, "CAF\xc9", "CAF\xc3\x89"},
       {"CP1252 groesse", 0x57, "gr\xf6\xdf" "e", "gr\xc3\xb6\xc3\x9f" "e"},
       {"CP1252 undefined 0x81", 0x03, "A\x81" "B", "A?B"},
@@ -84,15 +84,21 @@ TEST(ShowFieldName, InTheTablesCodePage) {
       {"CP737 Greek", 0x6A, "\x84\xa2\xa2\xe1\x9b\x98", "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1"},
       {"Mac Roman", 0x04, "\x8e", "\xc3\xa9"},
       {"CP850 soft hyphen", 0x02, "A\xf0" "B", "A?B"},
-      // UTF-8 under a page of one byte a character: shapelib writes it so.
+      // UTF-8 under a single-byte code page: shapelib writes it so.
       {"UTF-8 under 0x57", 0x57, "CAF\xc3\x89", "CAF\xc3\x89"},
-      {"UTF-8 cut at 10 bytes", 0x57, "ABCDEFGHI\xc3", "ABCDEFGHI?"},
-      {"UTF-8 cut after two of three", 0x57, "ABCDEFGH\xe5\x90", "ABCDEFGH??"},
+      {"UTF-8 cut at 10 bytes", 0x57, "\xc3\x89" "BCDEFGH\xc3", "\xc3\x89" "BCDEFGH?"},
+      {"UTF-8 cut after two of three", 0x57, "\xc3\x89" "BCDEFG\xe5\x90", "\xc3\x89" "BCDEFG??"},
+      // A last byte that could lead a UTF-8 character, with none before:
+      // the page's letter.
+      {"CP1252 A umlaut at byte 10", 0x57, "ABCDEFGHI\xc4", "ABCDEFGHI\xc3\x84"},
+      {"CP1252 A tilde at byte 10", 0x57, "ABCDEFGHI\xc3", "ABCDEFGHI\xc3\x83"},
+      {"CP1251 Ya at byte 10", 0xC9, "NAME_ABCD\xdf", "NAME_ABCD\xd0\xaf"},
+      {"CP1252 two bytes at the end", 0x57, "ABCDEFGH\xe5\x90", "ABCDEFGH\xc3\xa5?"},
       {"UTF-8 of 10 bytes", 0x57, "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90",
        "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90"},
       {"a lead byte at the end of a shorter name", 0x57, "ABCDEFGH\xc3", "ABCDEFGH\xc3\x83"},
       {"CP1251 bytes that are UTF-8 too", 0xC9, "\xd0\xbf", "\xd0\xbf"},
-      // Pages of two bytes a character: always the page.
+      // Double-byte code pages: always the code page.
       {"GBK", 0x4D, "\xc3\xfb\xd7\xd6", "\xe5\x90\x8d\xe5\xad\x97"},
       {"GBK that is well-formed UTF-8", 0x7A, "\xce\xbb", "\xe4\xbd\x8d"},
       {"GBK pair cut at byte 10", 0x4D, "ABCDEFGHI\xd6", "ABCDEFGHI?"},

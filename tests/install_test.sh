@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the build into a staging directory and checks what a user gets:
 # the binary where the shell finds it, a man page that renders with no
-# warnings and has every section, and an installed binary that reports.
+# warnings, has every section and names the version built in its footer,
+# an installed binary that reports, and sample reports in the man page that
+# are what that binary prints.
 #   install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
 # EMULATOR runs a cross-built binary (qemu-aarch64-static).
 set -eu
@@ -20,6 +22,9 @@ page=$stage/usr/local/share/man/man1/hdrvue.1.gz
 # What only the Debian package carries stays out of an ordinary install.
 [ ! -e "$stage/usr/local/share/lintian" ] || { echo "an ordinary install holds lintian overrides"; exit 1; }
 
+version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
+gzip -dc "$page" | grep -qx "\.Os hdrvue $version" || { echo "the man page's footer does not name hdrvue $version"; exit 1; }
+
 if command -v man >/dev/null 2>&1; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "man page warnings: $warnings"; exit 1; }
@@ -27,6 +32,11 @@ if command -v man >/dev/null 2>&1; then
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
     printf '%s\n' "$rendered" | grep -q "^$section\$" || { echo "man page lacks $section"; exit 1; }
   done
+  footer=$(printf '%s\n' "$rendered" | tail -n 1)
+  case $footer in
+    "hdrvue $version "*" hdrvue $version") ;;
+    *) echo "the man page's footer reads: $footer"; exit 1 ;;
+  esac
 fi
 
 out=$(setsid $emulator "$binary" "$source/samples/orders.dbf" </dev/null)
@@ -34,4 +44,24 @@ case $out in
   *"Dialect             : FoxBase+"*) ;;
   *) echo "the installed binary did not report the sample: $out"; exit 1 ;;
 esac
+# Each literal block after a line '.\" The output of: hdrvue ARGUMENT' is
+# that run in the source directory, without its leading and trailing empty
+# lines.
+gzip -dc "$page" | awk -v dir="$stage" '
+  /^\.\\" The output of: hdrvue / { n++; print $NF > (dir "/example-" n ".argument"); wanted = 1; next }
+  wanted && /^\.Bd -literal/ { inside = 1; printf "" > (dir "/example-" n ".shown"); next }
+  inside && /^\.Ed$/ { inside = 0; wanted = 0; next }
+  inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print > (dir "/example-" n ".shown") }'
+examples=0
+for argument_file in "$stage"/example-*.argument; do
+  [ -f "$argument_file" ] || break
+  shown=${argument_file%.argument}.shown
+  argument=$(cat "$argument_file")
+  [ -f "$shown" ] || { echo "the man page shows no output of hdrvue $argument"; exit 1; }
+  printed=$(cd "$source" && setsid $emulator "$binary" "$argument" </dev/null | sed '/./,$!d')
+  [ "$printed" = "$(cat "$shown")" ] ||
+    { echo "the man page shows another output of hdrvue $argument than it prints:"; printf '%s\n' "$printed"; exit 1; }
+  examples=$((examples + 1))
+done
+[ "$examples" -ge 2 ] || { echo "the man page shows $examples sample reports, not both"; exit 1; }
 echo "install: ok"

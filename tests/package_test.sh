@@ -16,6 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 fail() { echo "package: $*"; exit 1; }
+# The man page as the build makes it: the version in its footer.
+sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
 
 # Exactly the release files, and their checksums.
 "$source/tools/linux_targets.sh" > "$work/linux-targets"
@@ -121,7 +123,7 @@ LIST
     $machine) ;;
     *) fail "the $arch binary is for another machine: $elf" ;;
   esac
-  zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$source/doc/hdrvue.1" || fail "the $arch man page"
+  zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
   if [ "$qemu" = - ]; then
     reports "$root/usr/bin/hdrvue" > "$work/reports-$arch"
   else

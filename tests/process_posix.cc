@@ -47,6 +47,29 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
   return run_program_with(arguments, nullptr, stdout_path);
 }
 
+namespace {
+
+// The environment that run_program_in() gives the child.
+const std::vector<std::string>* child_environment = nullptr;
+
+void set_child_environment() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) unsetenv(name);
+  for (const std::string& setting : *child_environment) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+}
+
+}  // namespace
+
+RunResult run_program_in(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment) {
+  child_environment = &environment;
+  RunResult result = run_program_with(arguments, set_child_environment);
+  child_environment = nullptr;
+  return result;
+}
+
 RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_child)(),
                            const char* stdout_path, const char* binary) {
   if (binary == nullptr) binary = HDRVUE_BINARY;

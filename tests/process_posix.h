@@ -20,4 +20,9 @@ std::vector<std::string> program_command(const std::vector<std::string>& argumen
 RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_child)(),
                            const char* stdout_path = nullptr, const char* binary = nullptr);
 
+// run_program() with the locale variables (LC_ALL, LC_CTYPE, LANG, LOCPATH)
+// taken out of the environment and `environment` ("NAME=value") added.
+RunResult run_program_in(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment);
+
 }  // namespace hdrvue::testing

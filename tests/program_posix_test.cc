@@ -1,6 +1,7 @@
 // The program as a Unix process where Unix alone can show it: files that
 // fail on read, output that cannot be written, memory that runs out.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -45,7 +47,7 @@ std::string not_found(const std::string& name) {
   return "\n" + upper_cased(name) + " was not found, please check the filename.\n";
 }
 
-// Names that are no file to report on, refused at once: a FIFO with no
+// What is not a file to report on is refused at once: a FIFO with no
 // writer would otherwise hold the open for ever, a terminal wait for keys.
 TEST(Program, NamesThatAreNoFile) {
   TempDir dir;
@@ -103,7 +105,8 @@ void drop_root() {
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
 }
 
-// A file that is there but cannot be opened sends nobody looking for it.
+// A file that is there but cannot be opened is refused with the reason,
+// never as not found, which would send the user looking for it.
 TEST(Program, ARefusalSaysWhy) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -159,18 +162,140 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(usage.status, 1);
 }
 
-TEST(Program, ClosedPipeIsAFailure) {
+void ignore_sigpipe() { signal(SIGPIPE, SIG_IGN); }
+
+// A reader that quits early (head, grep -q) ends the program as it ends
+// cat: by SIGPIPE, with nothing said. Where SIGPIPE was ignored by whoever
+// started it, the write error ends it with status 1, still quietly.
+TEST(Program, AReaderThatQuitsEndsItQuietly) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  close(pipe_fds[0]);  // nobody will read
-  const std::string out = "/proc/self/fd/" + std::to_string(pipe_fds[1]);
-  RunResult run = run_program({path}, out.c_str());
-  close(pipe_fds[1]);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.err, "hdrvue: standard output: Broken pipe\n");
+  struct Case {
+    const char* what;
+    void (*in_child)();
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGPIPE as the system leaves it", nullptr, SIGPIPE, -1},
+      {"SIGPIPE ignored", ignore_sigpipe, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    close(pipe_fds[0]);  // nobody will read
+    const std::string out = "/proc/self/fd/" + std::to_string(pipe_fds[1]);
+    RunResult run = run_program_with({path}, c.in_child, out.c_str());
+    close(pipe_fds[1]);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// A FIFO whose writer waits for a reader: looking at the name must not
+// let the writer go (and have it meet SIGPIPE), as opening it would.
+TEST(Program, AFifoIsRefusedWithoutOpeningIt) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/waiting.dbf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int released[2];
+  ASSERT_EQ(pipe(released), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(released[0]);
+    const int fd = open(fifo.c_str(), O_WRONLY);  // waits for a reader
+    if (write(released[1], "r", 1) != 1) _exit(2);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  close(released[1]);
+  const RunResult run = run_program({fifo});
+  EXPECT_EQ(run.out, "\n" + upper_cased(fifo) + " could not be read: Illegal seek.\n");
   EXPECT_EQ(run.status, 1);
+  pollfd ready = {released[0], POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 300), 0) << "the writer was let go";
+  // Let the writer go now, and end it.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  close(reader);
+  close(released[0]);
+}
+
+// The report in the character set of the locale: a terminal of an 8-bit
+// set takes 0x80 to 0x9F as controls, so no byte of UTF-8 that the set
+// cannot show goes out, whether to a terminal, a file or a pipe.
+TEST(Program, TheLocalesCharacterSet) {
+  TempDir dir;
+  Bytes header = table_header(0x03, 124, 1, 2, 1, 98, 41);
+  put_field(header, 1, "STRA\xc3\x9f" "E", 'C', 20, 0);       // STRASSE with a sharp s
+  put_field(header, 2, "\xe6\x97\xa5\xe6\x9c\xac", 'C', 20, 0);  // two wide characters
+  header.resize(98);
+  const std::string table = dir.write("streets.dbf", header);
+  const std::string index = dir.write("\xc5\x9b" "2J.ntx", index_image(64, 22, "STREET"));
+  const auto field_line = [](const std::string& name, std::size_t columns) {
+    return name + std::string(10 - columns, ' ') + "       C         20           0\n";
+  };
+  const std::string utf8 = field_line("STRA\xc3\x9f" "E", 6) + field_line("\xe6\x97\xa5\xe6\x9c\xac", 4);
+  const std::string latin1 = field_line("STRA\xdf" "E", 6) + field_line("??", 2);
+  const std::string ascii = field_line("STRA?E", 6) + field_line("??", 2);
+  const std::string utf8_index = "\xc5\x9b" "2J.NTX";
+  const std::string other_index = "?2J.NTX";
+
+  // A locale whose name does not say its character set, made here.
+  const std::string locales = dir.path() + "/locales";
+  const bool made = mkdir(locales.c_str(), 0700) == 0 &&
+                    std::system(("localedef -i de_DE -f ISO-8859-1 '" + locales +
+                                 "/xx_XX' >/dev/null 2>&1").c_str()) == 0;
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string fields;
+    std::string index_name;
+  } cases[] = {
+      {"nothing set", {}, utf8, utf8_index},
+      {"C", {"LANG=C"}, utf8, utf8_index},
+      {"POSIX", {"LC_ALL=POSIX"}, utf8, utf8_index},
+      {"UTF-8", {"LANG=de_DE.UTF-8"}, utf8, utf8_index},
+      {"utf8", {"LANG=de_DE.utf8"}, utf8, utf8_index},
+      {"ISO-8859-1", {"LANG=de_DE.ISO-8859-1"}, latin1, other_index},
+      {"iso88591 with a modifier", {"LANG=de_DE.iso88591@euro"}, latin1, other_index},
+      {"KOI8-R", {"LC_CTYPE=ru_RU.KOI8-R"}, ascii, other_index},
+      {"EUC-JP", {"LANG=ja_JP.eucJP"}, ascii, other_index},
+      {"LC_ALL before LANG", {"LC_ALL=C.UTF-8", "LANG=de_DE.ISO-8859-1"}, utf8, utf8_index},
+      {"LC_CTYPE before LANG", {"LC_CTYPE=ru_RU.KOI8-R", "LANG=de_DE.UTF-8"}, ascii, other_index},
+      {"a name without a character set, not installed", {"LANG=xx_YY"}, utf8, utf8_index},
+      {"a name without a character set, installed as ISO-8859-1",
+       {"LANG=xx_XX", "LOCPATH=" + locales}, latin1, other_index},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.environment.size() == 2 && c.environment[1].rfind("LOCPATH=", 0) == 0 &&
+        (!made || HDRVUE_EMULATOR[0] != '\0')) {
+      // localedef is in Debian's locales; an emulated program of another
+      // byte order cannot read the host's locale files.
+      continue;
+    }
+    const RunResult table_run = run_program_in({table}, c.environment);
+    EXPECT_NE(table_run.out.find(c.fields), std::string::npos) << table_run.out;
+    EXPECT_EQ(table_run.status, 0);
+    const RunResult index_run = run_program_in({index}, c.environment);
+    EXPECT_NE(index_run.out.find("Filename : " + upper_cased(dir.path()) + "/" + c.index_name),
+              std::string::npos)
+        << index_run.out;
+    const RunResult refusal = run_program_in({index + ".dbf"}, c.environment);
+    EXPECT_NE(refusal.out.find("/" + c.index_name + ".DBF was not found"), std::string::npos)
+        << refusal.out;
+    if (c.fields != utf8) {
+      for (const std::string* out : {&table_run.out, &index_run.out, &refusal.out}) {
+        for (const char byte : *out) {
+          const auto value = static_cast<unsigned char>(byte);
+          EXPECT_FALSE(value >= 0x80 && value <= 0x9F) << "a C1 control went out";
+        }
+      }
+    }
+  }
 }
 
 void* no_memory(std::size_t) { return nullptr; }

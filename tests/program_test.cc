@@ -29,6 +29,35 @@ std::string not_found(const std::string& upper_name) {
   return "\n" + upper_name + " was not found, please check the filename.\n";
 }
 
+// Where the closing lines go in a window of each size: at rows 10 and 11,
+// columns 31 and 24, unless a line would not stand whole there; then up or
+// left only as far as it must. A window too small for them both whole
+// (under 32 columns, under 2 rows, or of unknown size) changes nothing.
+TEST(ClosingPlaces, EachLineMovesOnlyAsFarAsItMust) {
+  const struct {
+    WindowSize window;
+    ClosingPlaces places;
+  } cases[] = {
+      {{25, 80}, {10, 31, 11, 24}},
+      {{11, 55}, {10, 31, 11, 24}},
+      {{10, 80}, {9, 31, 10, 24}},
+      {{8, 40}, {7, 22, 8, 9}},
+      {{24, 50}, {10, 31, 11, 19}},
+      {{2, 32}, {1, 14, 2, 1}},
+      {{1, 80}, {10, 31, 11, 24}},
+      {{25, 31}, {10, 31, 11, 24}},
+      {{0, 0}, {10, 31, 11, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.columns) + "x" + std::to_string(c.window.rows));
+    const ClosingPlaces places = closing_places(c.window);
+    EXPECT_EQ(places.title_row, c.places.title_row);
+    EXPECT_EQ(places.title_column, c.places.title_column);
+    EXPECT_EQ(places.credit_row, c.places.credit_row);
+    EXPECT_EQ(places.credit_column, c.places.credit_column);
+  }
+}
+
 TEST(Program, TableReportAndRoutingByName) {
   TempDir dir;
   struct Case {

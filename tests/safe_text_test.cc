@@ -115,14 +115,19 @@ TEST(IsUtf8Text, ALastCharacterCutShortPassesOnlyWhenAllowed) {
       {"", true, true},
       {"ABC", true, true},
       {"CAF\xc3\x89", true, true},
-      {"CAF\xc9", false, true},            // CP1252 "CAFÉ", or UTF-8 cut after a lead
-      {"ABCDEFGHI\xc3", false, true},      // a two-byte character cut after its lead
-      {"ABCDEFGH\xe5\x90", false, true},   // three bytes cut after two
-      {"ABCDEFG\xf0\x9f\x98", false, true},
-      {"ABCDEFGHI\xe0", false, true},
-      {"ABCDEFGH\xe0\x80", false, false},  // no character starts E0 80
-      {"ABCDEFGH\xed\xa0", false, false},  // a surrogate would follow
-      {"ABCDEFGH\xf4\x90", false, false},  // past U+10FFFF
+      // Cut at the end, with no whole character of two bytes or more
+      // before: as likely a single-byte code page ("CAF\xc9" is CP1252 CAFÉ).
+      {"CAF\xc9", false, false},
+      {"ABCDEFGHI\xc3", false, false},
+      {"ABCDEFGH\xe5\x90", false, false},
+      // The same after a whole character: UTF-8, cut where a writer cut it.
+      {"\xc3\x89" "BCDEFGH\xc3", false, true},
+      {"\xc3\x89" "BCDEF\xe5\x90", false, true},
+      {"\xc3\x89" "BCDE\xf0\x9f\x98", false, true},
+      {"\xc3\x89" "BCDEFGH\xe0", false, true},
+      {"\xc3\x89" "BCDEF\xe0\x80", false, false},  // no character starts E0 80
+      {"\xc3\x89" "BCDEF\xed\xa0", false, false},  // a surrogate would follow
+      {"\xc3\x89" "BCDEF\xf4\x90", false, false},  // past U+10FFFF
       {"ABCDEFGH\xc3" "A", false, false},   // cut inside, not at the end
       {"ABCDEFGHI\x80", false, false},     // a continuation byte cannot lead
       {"ABCDEFGHI\xf5", false, false},

@@ -14,10 +14,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/hdrvue.h"
@@ -39,7 +41,9 @@ constexpr int kColumns = 80;
 // clearing, cursor visibility, carriage return and line feed.
 class Screen {
  public:
-  Screen() { clear(); }
+  explicit Screen(int rows = kRows, int columns = kColumns) : rows_(rows), columns_(columns) {
+    clear();
+  }
 
   void feed(const std::string& bytes) {
     for (char ch : bytes) feed(static_cast<unsigned char>(ch));
@@ -52,7 +56,7 @@ class Screen {
   }
   std::string text() const {
     std::string all;
-    for (int r = 1; r <= kRows; ++r) all += row(r) + "\n";
+    for (int r = 1; r <= rows_; ++r) all += row(r) + "\n";
     return all;
   }
   bool cursor_visible() const { return cursor_visible_; }
@@ -60,7 +64,7 @@ class Screen {
   int clears() const { return clears_; }
 
  private:
-  void clear() { cells_.assign(kRows, std::string(kColumns, ' ')); }
+  void clear() { cells_.assign(rows_, std::string(columns_, ' ')); }
 
   void feed(unsigned char ch) {
     if (!sequence_.empty()) {
@@ -79,8 +83,8 @@ class Screen {
     } else if (ch == '\r') {
       column_ = 0;
     } else if (ch == '\n') {
-      if (row_ < kRows - 1) ++row_;
-    } else if (ch >= 0x20 && column_ < kColumns) {
+      if (row_ < rows_ - 1) ++row_;
+    } else if (ch >= 0x20 && column_ < columns_) {
       cells_[row_][column_++] = static_cast<char>(ch);
     }
   }
@@ -103,6 +107,8 @@ class Screen {
     }
   }
 
+  int rows_;
+  int columns_;
   std::vector<std::string> cells_;
   std::string sequence_;
   int row_ = 0;
@@ -125,7 +131,26 @@ struct RunSetup {
   bool as_job = false;
   const char* binary = HDRVUE_BINARY;
   std::vector<std::string> environment;  // added to PATH and TERM
+  int rows = kRows;
+  int columns = kColumns;
+  // With `in_bash`, the terminal runs an interactive bash (job control on,
+  // prompt "$ ") instead of the program; the test types the commands.
+  bool in_bash = false;
+  // Typed on the terminal before the program starts.
+  std::string typed_ahead;
+  // Standard error a pipe that nobody reads.
+  bool stderr_to_closed_pipe = false;
 };
+
+// The shell's words for starting the program with `arguments`.
+std::string command_line(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& word : program_command(arguments)) {
+    if (!line.empty()) line += ' ';
+    line += "'" + word + "'";
+  }
+  return line;
+}
 
 RunSetup with_output(Output output) {
   RunSetup setup;
@@ -139,16 +164,19 @@ class Session {
  public:
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
           const char* stdout_path = nullptr, bool as_job = false)
-      : Session(arguments, RunSetup{term, stdout_path != nullptr ? Output::file : Output::terminal,
-                                 stdout_path, as_job, HDRVUE_BINARY, {}}) {}
+      : Session(arguments, setup_of(term, stdout_path, as_job)) {}
 
-  Session(const std::vector<std::string>& arguments, const RunSetup& setup) : setup_(setup) {
-    winsize size{kRows, kColumns, 0, 0};
+  Session(const std::vector<std::string>& arguments, const RunSetup& setup)
+      : setup_(setup), screen_(setup.rows, setup.columns) {
+    winsize size{static_cast<unsigned short>(setup.rows), static_cast<unsigned short>(setup.columns),
+                 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+
     if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
       std::abort();
     }
     tcgetattr(slave_, &before_);
+    if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
     child_ = fork();
     if (child_ == 0) {
       close(master_);
@@ -162,8 +190,16 @@ class Session {
       } else if (setup.output == Output::closed) {
         close(1);
       }
+      if (setup.stderr_to_closed_pipe) {
+        int unread[2];
+        if (pipe(unread) != 0) _exit(126);
+        close(unread[0]);
+        dup2(unread[1], 2);
+        close(unread[1]);
+      }
       close(out_pipe_[0]);
       close(out_pipe_[1]);
+      if (setup.in_bash) exec_bash();
       if (setup.as_job) run_as_job(arguments);
       exec_program(arguments);
     }
@@ -220,8 +256,43 @@ class Session {
     return wait_for([&](const Screen& s) { return s.text().find(text) != std::string::npos; });
   }
 
+  static RunSetup setup_of(const char* term, const char* stdout_path, bool as_job) {
+    RunSetup setup;
+    setup.term = term;
+    setup.output = stdout_path != nullptr ? Output::file : Output::terminal;
+    setup.stdout_path = stdout_path;
+    setup.as_job = as_job;
+    return setup;
+  }
+
+  // Writes `text` on the terminal as another program would (the shell's
+  // "Stopped" line, what is typed at its prompt).
+  void write_on_screen(const std::string& text) {
+    ASSERT_EQ(write(slave_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
   void send(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // True once the program waits for a key. Only a key pressed during a
+  // wait counts, and a wait begins by dropping the input waiting for it: a
+  // key sent before that is lost. The program is seen waiting when it is
+  // blocked in select() with no time limit (with one, it is taking the rest
+  // of a key press).
+  bool wait_key_wait(std::chrono::milliseconds timeout = 5s) {
+    if (!wait_for([&](const Screen&) { return program_waits_for_key(); }, timeout)) return false;
+    while (pump(0)) {
+    }  // all it wrote before the wait
+    return true;
+  }
+
+  // Presses a key (all of `keys` at once) as soon as the program waits for
+  // one, and returns once the program has taken it up.
+  void press(const std::string& keys) {
+    ASSERT_TRUE(wait_key_wait()) << "no key wait began\n" << raw_;
+    send(keys);
+    ASSERT_TRUE(wait_for([&](const Screen&) { return !program_waits_for_key(); }));
   }
 
   // Waits for the program to end; false if it is still running at `timeout`.
@@ -253,15 +324,66 @@ class Session {
   }
 
  private:
-  void pump(int milliseconds) {
+  // Reads what the program wrote, waiting at most `milliseconds` for it;
+  // false when there was nothing.
+  bool pump(int milliseconds) {
     pollfd ready = {master_, POLLIN, 0};
-    if (poll(&ready, 1, milliseconds) <= 0) return;
+    if (poll(&ready, 1, milliseconds) <= 0) return false;
     char buffer[4096];
     const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      raw_.append(buffer, static_cast<std::size_t>(n));
-      screen_.feed(std::string(buffer, static_cast<std::size_t>(n)));
+    if (n <= 0) return false;
+    raw_.append(buffer, static_cast<std::size_t>(n));
+    screen_.feed(std::string(buffer, static_cast<std::size_t>(n)));
+    return true;
+  }
+
+  // Whether the program (the child, or a process below it; not an
+  // interactive bash, which waits for input too) is blocked in select() or
+  // poll() with no time limit: /proc/PID/wchan names the wait, and
+  // /proc/PID/syscall shows its time limit (the fifth argument of select()
+  // and pselect(), the third of ppoll(), null; of poll(), -1). Under
+  // qemu-user the emulator makes such a call on the program's behalf.
+  bool program_waits_for_key() const {
+    for (const pid_t pid : processes_below(child_, !setup_.in_bash)) {
+      std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+      std::string where;
+      if (!std::getline(wchan, where)) continue;
+      std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+      std::vector<std::string> fields;  // the call's number, then its arguments
+      for (std::string field; syscall >> field;) fields.push_back(field);
+      if (fields.size() < 7) continue;
+      if (where == "do_select" && fields[5] == "0x0") return true;
+      if (where == "do_sys_poll" && (fields[3] == "0x0" || fields[3] == "0xffffffff")) {
+        return true;
+      }
     }
+    return false;
+  }
+
+  // `root` (if `with_root`) and every process below it.
+  static std::vector<pid_t> processes_below(pid_t root, bool with_root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const std::size_t end_of_name = line.rfind(')');
+      if (end_of_name == std::string::npos) continue;
+      char state = 0;
+      int parent = 0;
+      if (std::sscanf(line.c_str() + end_of_name + 1, " %c %d", &state, &parent) != 2) continue;
+      parents.emplace_back(std::stoi(name), parent);
+    }
+    std::vector<pid_t> found = {root};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      for (const auto& [pid, parent] : parents) {
+        if (parent == found[i]) found.push_back(pid);
+      }
+    }
+    if (!with_root) found.erase(found.begin());
+    return found;
   }
 
   [[noreturn]] void exec_program(const std::vector<std::string>& arguments) {
@@ -276,6 +398,21 @@ class Session {
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
     execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+
+  [[noreturn]] void exec_bash() {
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "PS1=$ ", "HOME=/nonexistent"};
+    if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
+    std::vector<char*> env;
+    for (std::string& e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
+    char bash[] = "/bin/bash";
+    char no_rc[] = "--norc";
+    char no_profile[] = "--noprofile";
+    char interactive[] = "-i";
+    char* argv[] = {bash, no_rc, no_profile, interactive, nullptr};
+    execve(argv[0], argv, env.data());
     _exit(127);
   }
 
@@ -351,7 +488,7 @@ TEST_F(Terminal, ReportThenClosingScreenThenTheTerminalAsItWas) {
   EXPECT_FALSE(run.wait_exit(200ms));
   EXPECT_FALSE(same_mode(run.now(), run.before())) << "no key-wait mode while waiting";
 
-  run.send("\x1b[A");  // an arrow key is one key press
+  run.press("\x1b[A");  // an arrow key is one key press
   ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
   std::string rest;
   for (int r = 1; r <= kRows; ++r) {
@@ -360,7 +497,7 @@ TEST_F(Terminal, ReportThenClosingScreenThenTheTerminalAsItWas) {
   EXPECT_EQ(rest, "");
   EXPECT_FALSE(run.wait_exit(300ms)) << "the arrow key's bytes ended the second wait too";
 
-  run.send("\xc3\xa9");  // so is a two-byte character
+  run.press("\xc3\xa9");  // so is a two-byte character
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.screen().text(), std::string(kRows, '\n'));  // cleared at the end
@@ -371,11 +508,61 @@ TEST_F(Terminal, ReportThenClosingScreenThenTheTerminalAsItWas) {
 TEST_F(Terminal, KeysTypedDuringTheRunDoNotReachTheShell) {
   Session run({sample_});
   ASSERT_TRUE(run.wait_for_text("Dialect"));
-  run.send("abcdef");
+  run.press("abcdef");  // arriving at once, one key press
+  ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+  EXPECT_FALSE(run.wait_exit(300ms)) << "the bytes of one key press ended both waits";
+  run.press("ghij");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.pending_input(), 0);
   EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+// A key press is its first byte and all that follows within its tail time,
+// whatever the bytes are: no grammar of escape sequences to get wrong.
+TEST_F(Terminal, OneKeyPressIsOneKey) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"the Linux console's F1", "\x1b[[A"},
+      {"the Linux console's F5", "\x1b[[E"},
+      {"rxvt's Alt+Up", "\x1b\x1b[A"},
+      {"rxvt's Alt+Up in application mode", "\x1b\x1bOA"},
+      {"xterm's reply to a device attributes query, 46 bytes",
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29;40;41;42c"},
+      {"a pasted word", "pasted"},
+      {"a character of three bytes", "\xe2\x82\xac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session run({sample_});
+    ASSERT_TRUE(run.wait_for_text("Dialect"));
+    run.press(c.bytes);
+    ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+    EXPECT_FALSE(run.wait_exit(300ms)) << "one key press ended both waits";
+    run.press("x");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.pending_input(), 0);
+  }
+}
+
+// Enter pressed twice right after the command, before the report is out:
+// the report still waits for a key of its own.
+TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
+  RunSetup setup;
+  setup.typed_ahead = "\r\r";
+  Session run({sample_}, setup);
+  ASSERT_TRUE(run.wait_for_text("Dialect"));
+  ASSERT_TRUE(run.wait_key_wait());
+  EXPECT_FALSE(run.wait_exit(300ms)) << "the keys typed ahead ended the waits";
+  EXPECT_FALSE(closing_screen_shown(run.screen()));
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_status(), 0);
 }
 
 TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
@@ -395,7 +582,7 @@ TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
     Session run({sample_});
     ASSERT_TRUE(run.wait_for_text("Dialect"));
     if (c.keys != nullptr) {
-      run.send(c.keys);
+      run.press(c.keys);
     } else {
       kill(run.pid(), c.signal_number);
     }
@@ -419,7 +606,9 @@ TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
   run.set_mode(shell_mode);
   kill(run.pid(), SIGCONT);
   ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
-  run.send("xy");
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.press("y");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_TRUE(same_mode(run.now(), run.before()));
@@ -429,18 +618,18 @@ TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
   Session run({sample_}, "xterm", nullptr, /*as_job=*/true);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   ASSERT_FALSE(run.screen().cursor_visible());
-  run.send("\x1a");  // Ctrl-Z
+  run.press("\x1a");  // Ctrl-Z
   ASSERT_TRUE(run.wait_stopped()) << run.raw();
-  EXPECT_TRUE(run.screen().cursor_visible());
+  EXPECT_TRUE(run.wait_for([](const Screen& s) { return s.cursor_visible(); }));
   EXPECT_TRUE(same_mode(run.now(), run.before()));
 
   run.resume();
   ASSERT_TRUE(run.wait_for([&](const Screen& s) {
     return !s.cursor_visible() && (run.now().c_lflag & (ICANON | ECHO)) == 0;
   }));
-  run.send("x");
+  run.press("x");
   ASSERT_TRUE(run.wait_for(closing_screen_shown));
-  run.send("x");
+  run.press("x");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_TRUE(run.screen().cursor_visible());
@@ -452,9 +641,9 @@ TEST_F(Terminal, RedirectedOutputHoldsExactlyTheReport) {
   Session run({sample_}, "xterm", out.c_str());
   ASSERT_TRUE(run.wait_for([](const Screen& s) { return s.clears() >= 1; }));
   EXPECT_FALSE(run.wait_exit(200ms)) << "the key wait still happens on the terminal";
-  run.send("x");
+  run.press("x");
   ASSERT_TRUE(run.wait_for(closing_screen_shown));
-  run.send("x");
+  run.press("x");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   std::ifstream file(out, std::ios::binary);
@@ -470,10 +659,10 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
     Session run({sample_}, term);
     ASSERT_TRUE(run.wait_for_text("Dialect"));
     EXPECT_FALSE(run.wait_exit(200ms));
-    run.send("x");
+    run.press("x");
     ASSERT_TRUE(run.wait_for_text(std::string("A Little Utility by\n") + kUnixCreditLine + "\n"))
         << run.raw();
-    run.send("x");
+    run.press("x");
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(run.raw().find('\x1b'), std::string::npos);
@@ -493,9 +682,10 @@ TEST_F(Terminal, APipeIsNotAScreen) {
   EXPECT_TRUE(same_mode(run.now(), run.before()));
 }
 
-// With standard output closed the report has nowhere to go: lost output,
-// not a report shown on the terminal by chance.
-TEST_F(Terminal, ClosedOutputIsLostOutput) {
+// With standard output closed the report has nowhere to go: the run fails
+// and says so on standard error; the report does not reach the terminal by
+// another way.
+TEST_F(Terminal, ClosedOutputFailsTheRun) {
   Session run({sample_}, with_output(Output::closed));
   ASSERT_TRUE(run.wait_for_text("hdrvue: standard output: Bad file descriptor")) << run.raw();
   ASSERT_TRUE(run.wait_exit());
@@ -540,9 +730,9 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     ASSERT_TRUE(next_change()) << "the key mode, on the way in";
     if (c.at_the_end) {
       ASSERT_TRUE(run.wait_for_text("Dialect"));
-      run.send("x");
+      run.press("x");
       ASSERT_TRUE(run.wait_for(closing_screen_shown));
-      run.send("x");
+      run.press("x");
       ASSERT_TRUE(next_change()) << "the mode as found, on the way out";
     }
     run.send(c.keys);
@@ -553,9 +743,9 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
       if (!c.at_the_end) {
         ASSERT_TRUE(run.wait_for_text("Dialect"));
         ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
-        run.send("x");
+        run.press("x");
         ASSERT_TRUE(run.wait_for(closing_screen_shown));
-        run.send("x");
+        run.press("x");
       }
       ASSERT_TRUE(run.wait_exit(10s));
       EXPECT_EQ(run.exit_status(), 0);
@@ -568,6 +758,239 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
   }
 }
 #endif
+
+// In a small window each closing line moves up or left only as far as it
+// must to stand whole on a row of its own.
+TEST_F(Terminal, TheClosingLinesFitASmallWindow) {
+  const struct {
+    int rows;
+    int columns;
+    int title_row, title_column;
+    int credit_row, credit_column;
+  } cases[] = {
+      {8, 40, 7, 22, 8, 9},
+      {10, 80, 9, 31, 10, 24},
+      {24, 50, 10, 31, 11, 19},
+      {11, 55, 10, 31, 11, 24},  // just large enough: where they always are
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    RunSetup setup;
+    setup.rows = c.rows;
+    setup.columns = c.columns;
+    Session run({sample_}, setup);
+    run.press("x");
+    const std::string title = std::string(c.title_column - 1, ' ') + "A Little Utility by";
+    const std::string credit = std::string(c.credit_column - 1, ' ') + kUnixCreditLine;
+    ASSERT_TRUE(run.wait_for([&](const Screen& s) {
+      return s.row(c.title_row) == title && s.row(c.credit_row) == credit;
+    })) << run.screen().text();
+    std::string rest;
+    for (int r = 1; r <= c.rows; ++r) {
+      if (r != c.title_row && r != c.credit_row) rest += run.screen().row(r);
+    }
+    EXPECT_EQ(rest, "");
+    run.press("x");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 0);
+  }
+}
+
+// A refusal sent to a file or a pipe also reaches the person at the
+// terminal, on standard error; standard output keeps exactly what it got.
+TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
+  const std::string missing = dir_.path() + "/nosuch.dbf";
+  const std::string not_found = "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
+  const std::string out = dir_.path() + "/report.txt";
+  const struct {
+    const char* what;
+    Output output;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"not found, to a file", Output::file, {missing}, not_found},
+      {"not found, to a pipe", Output::pipe, {missing}, not_found},
+      {"the usage text, to a pipe", Output::pipe, {}, "\nUsage - C:\\>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSetup setup = with_output(c.output);
+    setup.stdout_path = out.c_str();
+    Session run(c.arguments, setup);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 1);
+    std::string sent;
+    if (c.output == Output::pipe) {
+      sent = run.piped_output();
+    } else {
+      std::ifstream file(out, std::ios::binary);
+      std::stringstream contents;
+      contents << file.rdbuf();
+      sent = contents.str();
+    }
+    EXPECT_EQ(sent.find(c.message), 0u) << sent;
+    std::string shown = run.raw();
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << run.raw();
+    EXPECT_TRUE(same_mode(run.now(), run.before()));
+  }
+}
+
+// SIGPIPE while the terminal is held (the message on lost output written to
+// a standard error that nobody reads): the terminal is given back first.
+TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
+  RunSetup setup = with_output(Output::file);
+  setup.stdout_path = "/dev/full";
+  setup.stderr_to_closed_pipe = true;
+  Session run({sample_}, setup);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGPIPE);
+  EXPECT_TRUE(run.screen().cursor_visible());
+  EXPECT_TRUE(same_mode(run.now(), run.before()));
+}
+
+// The name is upper-cased for the report, not in the command line that ps
+// and /proc show.
+TEST_F(Terminal, TheCommandLineStaysAsTyped) {
+  Session run({sample_});
+  ASSERT_TRUE(run.wait_key_wait());
+  std::ifstream cmdline("/proc/" + std::to_string(run.pid()) + "/cmdline", std::ios::binary);
+  std::stringstream contents;
+  contents << cmdline.rdbuf();
+  EXPECT_NE(contents.str().find(std::string(1, '\0') + sample_ + '\0'), std::string::npos)
+      << contents.str();
+  run.press("x");
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+// An interactive bash on the terminal, with job control, for running the
+// program as its users run it.
+class Bash {
+ public:
+  Bash() : session_({}, setup()) {}
+
+  Session& session() { return session_; }
+
+  // Types `line` at the shell's next prompt: the first one, or the one
+  // after the command typed before. Typed earlier, the line would go to the
+  // program still running.
+  void type(const std::string& line) {
+    const std::size_t seen = prompts_used_++;
+    ASSERT_TRUE(session_.wait_for([&](const Screen&) { return prompts() > seen; }))
+        << session_.raw();
+    session_.send(line + "\r");
+  }
+
+  bool shows(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return session_.wait_for(
+        [&](const Screen& s) { return s.text().find(text) != std::string::npos; }, timeout);
+  }
+
+ private:
+  static RunSetup setup() {
+    RunSetup setup;
+    setup.in_bash = true;
+    return setup;
+  }
+  std::size_t prompts() const {
+    const std::string& raw = session_.raw();
+    std::size_t count = 0;
+    for (std::size_t at = raw.find("$ "); at != std::string::npos; at = raw.find("$ ", at + 2)) {
+      ++count;
+    }
+    return count;
+  }
+
+  Session session_;
+  std::size_t prompts_used_ = 0;
+};
+
+using InBash = Terminal;
+
+// Whenever the program is stopped (by SIGTTOU from the background, by
+// Ctrl-Z), SIGTERM still ends it once it is continued: nothing that can
+// stop it is done with the signals that end it blocked.
+TEST_F(InBash, AStoppedProgramStillEndsOnASignal) {
+  const std::string index = dir_.write("orders.ntx", index_image(64, 22, "ORDERS->CUSTOMER"));
+  {
+    SCOPED_TRACE("timeout puts it in a process group of its own");
+    Bash bash;
+    bash.type("bash -c \"timeout 2 " + command_line({index}) + "\"; echo status=$?");
+    EXPECT_TRUE(bash.shows("status=124")) << bash.session().screen().text();
+  }
+  {
+    SCOPED_TRACE("started in the background, then kill %1");
+    Bash bash;
+    bash.type(command_line({sample_}) + " &");
+    bash.type("sleep 0.5; kill %1; sleep 0.5");
+    bash.type("");  // the shell tells how its jobs ended before its prompt
+    EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
+    EXPECT_TRUE(bash.session().screen().cursor_visible());
+  }
+  {
+    SCOPED_TRACE("Ctrl-Z at a wait, then kill %1");
+    Bash bash;
+    bash.type(command_line({sample_}));
+    ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
+    bash.session().press("\x1a");
+    ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
+    bash.type("kill %1; sleep 0.5");
+    bash.type("");
+    EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
+    EXPECT_TRUE(bash.session().screen().cursor_visible());
+  }
+}
+
+// Ctrl-Z at either wait, then fg: the screen shows again what it showed,
+// not the shell's lines.
+TEST_F(InBash, FgShowsTheScreenAgain) {
+  const struct {
+    const char* what;
+    std::string redirection;
+    const char* last_report_row;  // row 13
+  } cases[] = {
+      {"the report on the terminal", "", "Dialect             : dBase III"},
+      {"the report in a file: a cleared screen", " > report.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bash bash;
+    Session& run = bash.session();
+    bash.type("cd '" + dir_.path() + "'");
+    bash.type(command_line({sample_}) + c.redirection);
+    ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+    std::vector<std::string> report;
+    for (int r = 1; r <= kRows; ++r) report.push_back(run.screen().row(r));
+    ASSERT_EQ(report[12], c.last_report_row);
+
+    run.press("\x1a");
+    ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
+    bash.type("fg");
+    ASSERT_TRUE(run.wait_for([&](const Screen& s) {
+      for (int r = 1; r <= kRows; ++r) {
+        if (s.row(r) != report[r - 1]) return false;
+      }
+      return true;
+    })) << run.screen().text();
+
+    run.press("x");
+    ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+    run.press("\x1a");
+    ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
+    bash.type("fg");
+    ASSERT_TRUE(run.wait_for([](const Screen& s) {
+      std::string rest;
+      for (int r = 1; r <= kRows; ++r) {
+        if (r != 10 && r != 11) rest += s.row(r);
+      }
+      return closing_screen_shown(s) && rest.empty();
+    })) << run.screen().text();
+    run.press("x");
+    bash.type("echo status=$?");
+    EXPECT_TRUE(bash.shows("status=0")) << run.screen().text();
+  }
+}
 
 TEST(NoTerminal, NoWaitsAndNoEscapeBytes) {
   TempDir dir;

@@ -21,8 +21,8 @@ Bytes table_header(std::uint8_t signature, std::uint8_t year, std::uint8_t month
 void put_field(Bytes& header, unsigned k, const std::string& name, std::uint8_t type,
                std::uint8_t length, std::uint8_t decimals);
 
-// The header of the sample in the format description: two fields, NAME and
-// AMOUNT, H = 98, dated March 7, 1989.
+// A small table header: two fields, NAME and AMOUNT, H = 98, dated
+// March 7, 1989; kSampleReport is its report.
 Bytes sample_table();
 extern const char kSampleReport[];
 

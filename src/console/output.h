@@ -3,21 +3,37 @@
 // Every report line goes through print(). When standard output is a terminal
 // each print is flushed as it returns, so the whole report stands on the
 // screen before the program waits for a key; otherwise standard output is
-// buffered in the ordinary way. The first write error is remembered so that
-// the program can report lost output instead of claiming success.
+// buffered in the ordinary way. The text is written in the character set of
+// the user's locale (see character_set.h). Everything printed is kept, so
+// that a screen can be drawn again and a refusal shown where it is seen. The
+// first write error is remembered so that the program can report lost output
+// instead of claiming success.
 #pragma once
 
 #include <cstdio>
 
 namespace hdrvue {
 
-// Sends later prints to `stream` (standard output until this is called) and
-// decides once whether each print is flushed: only when `stream` is a
-// terminal.
+// Sends later prints to `stream` (standard output until this is called),
+// forgets what was printed before and decides once whether each print is
+// flushed: only when `stream` is a terminal.
 void output_to(FILE* stream);
 
 // Prints one formatted text to the output stream.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when the output stream is a screen (a terminal, the Windows console).
+bool output_is_screen();
+
+// Writes everything printed since output_to() to `stream` once more, as it
+// was written to the output stream. A write error on the output stream
+// itself counts as one of print().
+void print_again(FILE* stream);
+
+// The terminal columns `text` (made terminal safe) takes once printed: it
+// differs from its display width where the locale's character set shows a
+// character as '?'.
+unsigned printed_width(const char* text);
 
 // Writes out whatever is buffered. Returns 0 when everything printed so far
 // has reached its destination, otherwise the errno of the first failure.

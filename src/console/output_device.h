@@ -2,7 +2,7 @@
 // of printing that differs between platforms.
 #pragma once
 
-#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 namespace hdrvue {
@@ -16,9 +16,10 @@ bool is_screen(FILE* stream);
 // keys and saves and restores the same terminal mode).
 bool is_pipe(FILE* stream);
 
-// Prints the formatted UTF-8 text to `stream`: to a screen as characters, to
-// a file or pipe as the platform writes text there. Returns false, with
-// errno set where the system gives one, when the text could not be written.
-bool print_formatted(FILE* stream, const char* format, va_list args);
+// Writes `length` bytes of text to `stream`: to a screen as characters
+// (the text is UTF-8 there), to a file or pipe as the platform writes text
+// there. Returns false, with errno set where the system gives one, when the
+// text could not be written.
+bool write_text(FILE* stream, const char* text, std::size_t length);
 
 }  // namespace hdrvue

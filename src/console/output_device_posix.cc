@@ -13,8 +13,8 @@ bool is_pipe(FILE* stream) {
          (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
-bool print_formatted(FILE* stream, const char* format, va_list args) {
-  return std::vfprintf(stream, format, args) >= 0;
+bool write_text(FILE* stream, const char* text, std::size_t length) {
+  return std::fwrite(text, 1, length, stream) == length;
 }
 
 }  // namespace hdrvue

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <string>
 #include <string_view>
 
 #include "console/terminal_win32.h"
@@ -54,23 +53,15 @@ bool is_pipe(FILE* stream) {
   return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_PIPE;
 }
 
-bool print_formatted(FILE* stream, const char* format, va_list args) {
+bool write_text(FILE* stream, const char* text, std::size_t length) {
   HANDLE console = console_of(stream);
   // A file or pipe gets the bytes, each line feed as CR LF (text mode).
-  if (console == nullptr) return std::vfprintf(stream, format, args) >= 0;
+  if (console == nullptr) return std::fwrite(text, 1, length, stream) == length;
 
   // The C library writes bytes in the console's code page, which turns UTF-8
   // into mojibake; the console takes UTF-16 as characters.
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, again);
-  va_end(again);
-  if (length < 0) return false;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.pop_back();
   std::fflush(stream);
-  if (write_with_attributes(console, text)) return true;
+  if (write_with_attributes(console, std::string_view(text, length))) return true;
   errno = EIO;
   return false;
 }

@@ -78,6 +78,7 @@ std::size_t decode_utf8(const char* text, char32_t& code) {
 
 bool is_utf8_text(const char* text, bool last_may_be_cut) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
+  bool whole_character_seen = false;  // of two bytes or more
   while (*p != 0) {
     if (*p < 0x80) {
       ++p;
@@ -87,10 +88,14 @@ bool is_utf8_text(const char* text, bool last_may_be_cut) {
     const std::size_t in_order = utf8_bytes_in_order(p, lead);
     if (in_order == lead.length && in_order != 0) {
       p += in_order;
+      whole_character_seen = true;
       continue;
     }
-    // Cut short: the bytes in order run up to the end of the text.
-    return last_may_be_cut && in_order != 0 && p[in_order] == 0;
+    // Cut short: the bytes in order run up to the end of the text. A lone
+    // lead byte at the end is as likely a letter of a single-byte code page
+    // (0xC4 is Ä in CP1252, Я in CP1251), so the text must show UTF-8
+    // before it.
+    return last_may_be_cut && whole_character_seen && in_order != 0 && p[in_order] == 0;
   }
   return true;
 }

@@ -21,8 +21,9 @@ void upper_case(char* text);
 std::size_t decode_utf8(const char* text, char32_t& code);
 
 // True when all of `text` up to its terminating zero is well-formed UTF-8.
-// With `last_may_be_cut`, a last character cut short also passes: bytes
-// that begin a well-formed character but stop before its end.
+// With `last_may_be_cut`, a last character cut short also passes (bytes
+// that begin a well-formed character but stop before its end), where the
+// text holds a whole character of two or more bytes before it.
 bool is_utf8_text(const char* text, bool last_may_be_cut);
 
 // True for a character that may reach the terminal as it is: anything but

@@ -36,12 +36,31 @@ void console_set_position(int row, int column);
 // Writes a text at the text position, directly on the terminal.
 void console_write_text(const char* text);
 
-// Waits for one key press and takes all of it, without echo: the bytes of an
-// arrow key or of a character on a terminal, one key-down event of a key
-// that types something or of a named key on the Windows console (a modifier
-// pressed alone does not count). Returns at once when there is no console,
-// or when the terminal reports end of input.
-void console_wait_key();
+// What ended a key wait.
+enum class KeyWait {
+  pressed,  // a key press, the end of input, or no console to wait on
+  resumed,  // the program was stopped and has been resumed: the screen may
+            // hold what others wrote meanwhile; draw it again and wait again
+};
+
+// Waits for one key press and takes all of it, without echo. Input that is
+// already waiting when the wait begins is dropped, so only a key pressed
+// during the wait counts. On a terminal a key press is its first byte and
+// every byte that arrives within 50 ms after it, whatever they are (the
+// bytes of a function key, of a character, of a terminal's reply, of a
+// paste); on the Windows console it is one key-down event of a key that
+// types something or of a named key (a modifier pressed alone does not
+// count). Returns at once when there is no console, or when the terminal
+// reports end of input.
+KeyWait console_wait_key();
+
+// The size of the console's window, in rows and columns; both 0 when it
+// cannot be told.
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+};
+WindowSize console_window_size();
 
 // Where the console window closes when the program ends because the program
 // is the only one on it (on Windows, started from Explorer), waits for one

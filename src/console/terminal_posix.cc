@@ -1,14 +1,17 @@
 #include "console/terminal.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "console/descriptor_posix.h"
 
@@ -32,16 +35,21 @@ enum TerminalMode : sig_atomic_t {
 };
 volatile sig_atomic_t terminal_mode = as_found;
 volatile sig_atomic_t cursor_hidden = 0;
+// Set when the program is continued after a stop; the next key wait takes
+// the terminal again and has the screen drawn again.
+volatile sig_atomic_t resumed = 0;
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
-// How long the rest of a key's bytes may take to follow its first byte.
-constexpr int kKeyTailMilliseconds = 50;
+// How long the rest of a key press may take to follow its first byte.
+constexpr long kKeyTailNanoseconds = 50L * 1000 * 1000;
 
 // The signals that end the program; each gives the terminal back first.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE comes only from standard error here: piped output never holds
+// the terminal.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Every signal whose handler touches the terminal.
 sigset_t handled_signals() {
@@ -53,20 +61,33 @@ sigset_t handled_signals() {
   return set;
 }
 
-// Holds the handled signals off for as long as it lives; what arrives
+// The handled signals, and the two with which the system stops a job that
+// uses the terminal from the background: while they are blocked, no call
+// stops the process, so no signal that ends it waits behind a stop.
+sigset_t held_signals() {
+  sigset_t set = handled_signals();
+  sigaddset(&set, SIGTTOU);
+  sigaddset(&set, SIGTTIN);
+  return set;
+}
+
+// Holds the held signals off for as long as it lives; what arrives
 // meanwhile is delivered when it ends.
 class SignalsHeld {
  public:
   SignalsHeld() {
-    const sigset_t set = handled_signals();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
+    const sigset_t set = held_signals();
+    sigprocmask(SIG_BLOCK, &set, &open_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+  // The signal mask from before: what a wait opens again.
+  const sigset_t& open() const { return open_; }
+
  private:
-  sigset_t previous_;
+  sigset_t open_;
 };
 
 void write_all(const char* text, std::size_t length) {
@@ -84,21 +105,75 @@ void write_sequence(const char (&sequence)[N]) {
   if (escapes) write_all(sequence, N - 1);
 }
 
+// True when the program's process group is the terminal's foreground
+// group. Only then is the terminal's mode the program's to set: while
+// another job or the shell is in the foreground, it is theirs.
+// Async-signal-safe.
+bool in_foreground() { return tcgetpgrp(tty) == getpgrp(); }
+
+bool same_mode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Waits until the program is in the foreground, with every signal open:
+// from the background, setting the terminal's mode (here its own mode
+// again, which changes nothing) makes the system stop the job with SIGTTOU
+// until the shell brings it to the foreground, as it stops less or vim; a
+// signal that ends the program ends it meanwhile. Returns false when the
+// terminal cannot be taken: an orphaned process group, which the system
+// answers with EIO. Where SIGTTOU is ignored the system lets a background
+// job change the terminal, and so does this.
+bool wait_for_foreground() {
+  while (!in_foreground()) {
+    termios mode;
+    if (tcgetattr(tty, &mode) != 0) return false;
+    if (tcsetattr(tty, TCSANOW, &mode) != 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!in_foreground()) return true;
+  }
+  return true;
+}
+
 // The terminal as it was found, with the cursor shown; `then` records who
-// holds it now. Async-signal-safe; called with the handled signals blocked.
+// holds it now. The mode is left alone while another process group is in
+// the foreground: the terminal is theirs then, and the shell puts its own
+// mode back when a job stops. Async-signal-safe; called with the held
+// signals blocked, so it never stops the process.
 void give_terminal_back(TerminalMode then) {
   if (tty < 0) return;
-  if (terminal_mode == keys_mode) tcsetattr(tty, TCSAFLUSH, &saved_mode);
+  if (terminal_mode == keys_mode && in_foreground()) tcsetattr(tty, TCSAFLUSH, &saved_mode);
   if (terminal_mode != given_back) terminal_mode = then;
   if (cursor_hidden) write_sequence(kShowCursor);
 }
 
-// The key-wait mode again, and the cursor hidden if it was, unless the run
-// is over. Async-signal-safe; called with the handled signals blocked.
-void take_terminal_again() {
+// The key-wait mode, and the cursor hidden if it was, once the program is in
+// the foreground, unless the run is over. The mode is set only where it is
+// not already the key-wait mode: after a stop the shell has put its own
+// back. Main flow only.
+void take_terminal() {
   if (tty < 0 || terminal_mode == given_back) return;
-  if (tcsetattr(tty, TCSANOW, &key_mode) == 0) terminal_mode = keys_mode;
+  if (!wait_for_foreground()) return;
+  const SignalsHeld held;
+  if (terminal_mode == given_back) return;
+  termios mode;
+  if (tcgetattr(tty, &mode) != 0) return;
+  if (!same_mode(mode, key_mode)) {
+    if (tcsetattr(tty, TCSANOW, &key_mode) == 0) terminal_mode = keys_mode;
+  } else {
+    terminal_mode = keys_mode;
+  }
   if (cursor_hidden) write_sequence(kHideCursor);
+}
+
+// True, once, when the program was continued since the last call.
+bool take_resume() {
+  const SignalsHeld held;
+  const bool was = resumed != 0;
+  resumed = 0;
+  return was;
 }
 
 void unblock(int signal_number) {
@@ -118,37 +193,39 @@ void on_fatal_signal(int signal_number) {
 
 void on_stop_signal(int signal_number);
 
-// Each handler runs with all the handled signals blocked, so that none
-// interrupts another halfway through a change of the terminal.
+// Each handler runs with all the held signals blocked, so that none
+// interrupts another halfway through a change of the terminal and none of
+// its calls stops the process.
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  action.sa_mask = handled_signals();
+  action.sa_mask = held_signals();
   action.sa_flags = SA_RESTART;
   sigaction(signal_number, &action, nullptr);
 }
 
+// Ctrl-Z: the terminal given back, then the stop. The program takes the
+// terminal again in its main flow once it is continued and in the
+// foreground; a signal that ends it while stopped ends it when it is
+// continued, as soon as this handler returns.
 void on_stop_signal(int signal_number) {
   const int saved_errno = errno;
-  const bool held = terminal_mode == keys_mode;
   give_terminal_back(as_found);
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
-  raise(signal_number);  // stops here until the job is resumed
-  // Blocked again before the terminal is touched: a second Ctrl-Z waits.
-  const sigset_t set = handled_signals();
+  raise(signal_number);  // stops here until the job is continued
+  // Blocked again before the handler is back: a second Ctrl-Z waits.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
   sigprocmask(SIG_BLOCK, &set, nullptr);
   install(signal_number, on_stop_signal);
-  if (held) take_terminal_again();
   errno = saved_errno;
 }
 
-void on_continue(int) {
-  // After `kill -STOP` and `fg` the shell has put its own mode back.
-  const int saved_errno = errno;
-  if (terminal_mode == keys_mode) take_terminal_again();
-  errno = saved_errno;
-}
+// Also after SIGSTOP, which no handler sees: the shell has put its own mode
+// back meanwhile and written on the screen.
+void on_continue(int) { resumed = 1; }
 
 // Installs `handler` unless the signal was ignored when the program started.
 void catch_signal(int signal_number, void (*handler)(int)) {
@@ -163,44 +240,55 @@ bool terminal_takes_escapes() {
   return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-// Reads one byte from the terminal. `timeout` is in milliseconds, negative
-// for none. Returns the byte, or -1 on time-out, end of input or error.
-int read_key_byte(int timeout) {
-  for (;;) {
-    pollfd ready = {tty, POLLIN, 0};
-    const int n = poll(&ready, 1, timeout);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    unsigned char byte;
-    const ssize_t got = read(tty, &byte, 1);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got != 1) return -1;
-    return byte;
-  }
+timespec now() {
+  timespec time;
+  clock_gettime(CLOCK_MONOTONIC, &time);
+  return time;
 }
 
-// Takes the bytes that follow the first byte of a key press: the rest of an
-// escape sequence (arrow and function keys, Alt+key) or of a UTF-8 character.
-void take_rest_of_key(int first) {
-  if (first == 0x1B) {
-    const int second = read_key_byte(kKeyTailMilliseconds);
-    if (second == '[') {
-      // A control sequence: parameter and intermediate bytes, then one final byte.
-      for (int i = 0; i < 32; ++i) {
-        const int byte = read_key_byte(kKeyTailMilliseconds);
-        if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) return;
+// `time` plus `nanoseconds`.
+timespec later(timespec time, long nanoseconds) {
+  time.tv_nsec += nanoseconds;
+  time.tv_sec += time.tv_nsec / 1000000000L;
+  time.tv_nsec %= 1000000000L;
+  return time;
+}
+
+// What became of a wait for input.
+enum class Input { read, timed_out, continued, ended };
+
+// Waits until the terminal has input, then reads what it has. `deadline`
+// (CLOCK_MONOTONIC) ends the wait, nullptr for none; a resume ends it too.
+// The check for a resume and the wait are one step: the signals are
+// opened only inside pselect().
+Input read_input(const timespec* deadline) {
+  const SignalsHeld held;
+  for (;;) {
+    if (resumed) return Input::continued;
+    timespec left = {};
+    if (deadline != nullptr) {
+      const timespec at = now();
+      left.tv_sec = deadline->tv_sec - at.tv_sec;
+      left.tv_nsec = deadline->tv_nsec - at.tv_nsec;
+      if (left.tv_nsec < 0) {
+        left.tv_nsec += 1000000000L;
+        --left.tv_sec;
       }
-    } else if (second == 'O') {
-      read_key_byte(kKeyTailMilliseconds);
+      if (left.tv_sec < 0) return Input::timed_out;
     }
-    return;
-  }
-  int continuation_bytes = 0;
-  if (first >= 0xC2 && first <= 0xDF) continuation_bytes = 1;
-  if (first >= 0xE0 && first <= 0xEF) continuation_bytes = 2;
-  if (first >= 0xF0 && first <= 0xF4) continuation_bytes = 3;
-  for (int i = 0; i < continuation_bytes; ++i) {
-    if (read_key_byte(kKeyTailMilliseconds) < 0) return;
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(tty, &ready);
+    const int n = pselect(tty + 1, &ready, nullptr, nullptr, deadline != nullptr ? &left : nullptr,
+                          &held.open());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return Input::timed_out;
+    if (n < 0) return Input::ended;
+    char bytes[256];
+    const ssize_t got = read(tty, bytes, sizeof bytes);
+    if (got > 0) return Input::read;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return Input::ended;  // a hang-up, or a terminal that can no longer be read
   }
 }
 
@@ -225,8 +313,8 @@ void console_open() {
   for (const int signal_number : kFatalSignals) catch_signal(signal_number, on_fatal_signal);
   catch_signal(SIGTSTP, on_stop_signal);
   catch_signal(SIGCONT, on_continue);
-  const SignalsHeld held;
-  take_terminal_again();
+  take_terminal();
+  take_resume();  // nothing is on the screen yet to draw again
 }
 
 void console_close() {
@@ -267,10 +355,35 @@ void console_write_text(const char* text) {
   if (!escapes) write_all("\n", 1);
 }
 
-void console_wait_key() {
-  if (tty < 0) return;
-  const int first = read_key_byte(-1);
-  if (first >= 0) take_rest_of_key(first);
+KeyWait console_wait_key() {
+  if (tty < 0) return KeyWait::pressed;
+  for (;;) {
+    take_terminal();
+    // Only a key pressed during the wait counts: not the lines typed ahead
+    // while the report was made, nor what a wait before left over.
+    tcflush(tty, TCIFLUSH);
+    if (take_resume()) return KeyWait::resumed;
+    switch (read_input(nullptr)) {
+      case Input::continued:
+        continue;  // in the foreground again first, then drawn again
+      case Input::timed_out:
+      case Input::ended:
+        return KeyWait::pressed;
+      case Input::read:
+        break;
+    }
+    // The rest of the key press: whatever arrives within its tail time.
+    const timespec end = later(now(), kKeyTailNanoseconds);
+    while (read_input(&end) == Input::read) {
+    }
+    return KeyWait::pressed;
+  }
+}
+
+WindowSize console_window_size() {
+  winsize size = {};
+  if (tty < 0 || ioctl(tty, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
 }
 
 // A terminal outlives the program: nothing to hold.

@@ -228,16 +228,27 @@ void console_write_text(const char* text) {
   if (have_console()) write_console(screen, text, std::strlen(text));
 }
 
-void console_wait_key() {
-  if (!have_console()) return;
+KeyWait console_wait_key() {
+  if (!have_console()) return KeyWait::pressed;
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return;
+    if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::pressed;
     if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) return;
+    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) return KeyWait::pressed;
   }
+}
+
+WindowSize console_window_size() {
+  WindowSize size;
+  change_console([&size] {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(screen, &info)) return;
+    const SMALL_RECT shown = drawing_window(info);
+    size = {shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1};
+  });
+  return size;
 }
 
 void console_hold_window() {

@@ -1,5 +1,7 @@
 #include "driver/hdrvue.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +31,18 @@ void print_usage() {
   print("\ninformation about the index file.");
 }
 
+// Ends the run after a refusal was printed. Sent to a file or a pipe, the
+// message would reach no one at the terminal, so there it goes to standard
+// error as well; standard output keeps exactly what it got.
+[[noreturn]] void end_refusal() {
+  if (!output_is_screen() && is_screen(stderr)) print_again(stderr);
+  leave_with_status(1);
+}
+
 [[noreturn]] void refuse_for_memory() {
   print("\nNot enough memory to run this application.  Please\n");
   print("remove all memory resident software before trying again.\n");
-  leave_with_status(1);
+  end_refusal();
 }
 
 // The file's name as the refusals show it.
@@ -44,7 +54,7 @@ const char* shown_name(char* name_copy) {
 
 [[noreturn]] void refuse_missing_file(char* name_copy) {
   print("\n%s was not found, please check the filename.\n", shown_name(name_copy));
-  leave_with_status(1);
+  end_refusal();
 }
 
 // The refusal for a file that is there but cannot be opened or read (its
@@ -52,21 +62,48 @@ const char* shown_name(char* name_copy) {
 // does, with the system's text for `error`, then status 1.
 [[noreturn]] void refuse_unreadable(char* name_copy, int error) {
   print("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
-  leave_with_status(1);
+  end_refusal();
 }
 
 enum class Report { table, index, none };
 
 // The report a name asks for, from the tags it contains anywhere (drive and
-// directories included), DBF first. Upper-cases `argument` in place.
-Report classify_by_name(char* argument) {
-  upper_case(argument);
-  if (std::strstr(argument, "DBF") != nullptr) return Report::table;
+// directories included), DBF first. Upper-cases `name` in place: the name
+// copy, so that the command line stays as it was typed (ps shows it).
+Report classify_by_name(char* name) {
+  upper_case(name);
+  if (std::strstr(name, "DBF") != nullptr) return Report::table;
   static constexpr const char* kIndexTags[] = {"NTX", "NDX", "IDX"};
   for (const char* tag : kIndexTags) {
-    if (std::strstr(argument, tag) != nullptr) return Report::index;
+    if (std::strstr(name, tag) != nullptr) return Report::index;
   }
   return Report::none;
+}
+
+constexpr char kClosingTitle[] = "A Little Utility by";
+
+// Waits for a key. Each time the program is resumed meanwhile (after Ctrl-Z
+// and fg the screen holds what the shell wrote), clears the screen and has
+// `draw` show again what it showed.
+void wait_for_key(void (*draw)()) {
+  while (console_wait_key() == KeyWait::resumed) {
+    console_clear_screen();
+    draw();
+  }
+}
+
+// The report as it was written to the screen; with standard output sent to
+// a file the screen held nothing but the cleared screen.
+void draw_report() {
+  if (output_is_screen()) print_again(stdout);
+}
+
+void draw_closing_lines() {
+  const ClosingPlaces places = closing_places(console_window_size());
+  console_set_position(places.title_row, places.title_column);
+  console_write_text(kClosingTitle);
+  console_set_position(places.credit_row, places.credit_column);
+  console_write_text(kCreditLine);
 }
 
 }  // namespace
@@ -84,7 +121,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   if (!buffers.complete()) refuse_for_memory();
   if (argc < 2) {
     print_usage();
-    leave_with_status(1);
+    end_refusal();
   }
 
   // The whole argument, however long: a cut name would open another file.
@@ -104,7 +141,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   }
   FILE* file = input.stream;
 
-  switch (classify_by_name(argv[1])) {
+  switch (classify_by_name(name_copy)) {
     case Report::table:
       report_table(file, buffers, name_copy);
       break;
@@ -120,17 +157,30 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
 
 void show_closing_screen() {
   // The report is complete; let it out before waiting. Output that is lost
-  // leaves nothing to look at, so the run ends there.
-  if (flush_output() != 0) leave_with_status(1);
-  console_wait_key();
+  // leaves nothing to look at, so the run ends there: leave_with_status()
+  // finds the write error again, says so and makes the status 1.
+  if (flush_output() != 0) leave_with_status(0);
+  wait_for_key(draw_report);
   console_clear_screen();
-  console_set_position(10, 31);
-  console_write_text("A Little Utility by");
-  console_set_position(11, 24);
-  console_write_text(kCreditLine);
-  console_wait_key();
+  draw_closing_lines();
+  wait_for_key(draw_closing_lines);
   console_clear_screen();
   leave_with_status(0);
+}
+
+ClosingPlaces closing_places(WindowSize window) {
+  ClosingPlaces places;
+  const int title_length = static_cast<int>(sizeof kClosingTitle - 1);
+  const int credit_length = static_cast<int>(std::strlen(kCreditLine));
+  // Too small for both lines whole: they go where they always go.
+  if (window.rows < 2 || window.columns < credit_length) return places;
+  // Each line moves up or left only as far as it must to stand whole on a
+  // row of its own, the title above the credit line.
+  places.credit_row = std::min(places.credit_row, window.rows);
+  places.title_row = std::min(places.title_row, places.credit_row - 1);
+  places.title_column = std::min(places.title_column, window.columns - title_length + 1);
+  places.credit_column = std::min(places.credit_column, window.columns - credit_length + 1);
+  return places;
 }
 
 void end_report(ReportOutcome outcome, char* name_copy) {
@@ -139,7 +189,7 @@ void end_report(ReportOutcome outcome, char* name_copy) {
       return;
     case ReportOutcome::Ending::not_a_table:
       print("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
-      leave_with_status(1);
+      end_refusal();
     case ReportOutcome::Ending::unreadable:
       refuse_unreadable(name_copy, outcome.error);
   }
@@ -147,7 +197,9 @@ void end_report(ReportOutcome outcome, char* name_copy) {
 
 void leave_with_status(int status) {
   if (const int error = flush_output(); error != 0) {
-    std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
+    // A reader that went away early (head, grep -q) wanted no more: that is
+    // no news to anyone. On Unix SIGPIPE usually ends the run before this.
+    if (error != EPIPE) std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
     status = 1;
   }
   // A refusal in a window that closes with the program stays until it is read.

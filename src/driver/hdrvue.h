@@ -1,6 +1,7 @@
 // The program's flow from its command line to its exit status.
 #pragma once
 
+#include "console/terminal.h"
 #include "driver/memory.h"
 #include "driver/report_outcome.h"
 
@@ -19,6 +20,17 @@ namespace hdrvue {
 // that fits and the end of the program with status 1. `name_copy` names the
 // file in the read-failure message.
 void end_report(ReportOutcome outcome, char* name_copy);
+
+// Where the two lines of the closing screen go, rows and columns counted
+// from 1: rows 10 and 11, columns 31 and 24, unless the window is too small
+// for a line to stand whole there.
+struct ClosingPlaces {
+  int title_row = 10;
+  int title_column = 31;
+  int credit_row = 11;
+  int credit_column = 24;
+};
+ClosingPlaces closing_places(WindowSize window);
 
 // The one exit path: shows the cursor, gives the terminal back and ends the
 // process with `status`. When standard output could not be written, says so

@@ -45,14 +45,40 @@ InputFile::Refusal refusal_for_type(mode_t mode) {
   return InputFile::Refusal::not_found;  // a directory or a character device
 }
 
+// What a name gets that stat() cannot look at.
+InputFile refused_for_stat_error(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return refused(InputFile::Refusal::not_found);
+    default:
+      return refused(InputFile::Refusal::unreadable, error);
+  }
+}
+
+InputFile refused_for_type(InputFile::Refusal refusal) {
+  return refused(refusal, refusal == InputFile::Refusal::unreadable ? ESPIPE : 0);
+}
+
 }  // namespace
 
 InputFile open_input(const char* name) {
-  // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
+  // For some files opening is itself an action: a watchdog is armed, a tape
+  // rewinds when it is closed, a serial port raises its lines, a FIFO's
+  // waiting writer is let go. Only a file that holds data is opened.
+  struct stat status;
+  if (stat(name, &status) != 0) return refused_for_stat_error(errno);
+  if (const InputFile::Refusal refusal = refusal_for_type(status.st_mode);
+      refusal != InputFile::Refusal::none) {
+    return refused_for_type(refusal);
+  }
+
+  // The name may name another file by now: O_NONBLOCK keeps a FIFO with no
+  // writer from holding the open for ever, and the type is checked again.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return refused_for_open_error(name, errno);
 
-  struct stat status;
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     close(fd);
@@ -61,7 +87,7 @@ InputFile open_input(const char* name) {
   if (const InputFile::Refusal refusal = refusal_for_type(status.st_mode);
       refusal != InputFile::Refusal::none) {
     close(fd);
-    return refused(refusal, refusal == InputFile::Refusal::unreadable ? ESPIPE : 0);
+    return refused_for_type(refusal);
   }
   // Reads wait for the data again, as they do on a slow disk.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

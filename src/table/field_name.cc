@@ -12,8 +12,8 @@ namespace {
 // UTF-8 character, as writers cut UTF-8 names to fit.
 constexpr std::size_t kNameLength = 10;
 
-// The character of the pair `lead`, `trail` in a page of two bytes a
-// character, or 0.
+// The character of the lead byte `lead` and the trail byte `trail` in a
+// double-byte code page, or 0 where the code page has none.
 char16_t pair_character(const CodePage& page, unsigned char lead, unsigned char trail) {
   const PairRow& row = page.rows[lead - 0x80];
   if (trail < row.first || trail > row.last) return 0;
@@ -24,7 +24,7 @@ void show_in_single_byte_page(const unsigned char* name, const CodePage& page, c
   for (; *name != 0; ++name) {
     const char32_t code = *name < 0x80 ? *name : page.high[*name - 0x80];
     if (code == 0) {
-      *shown++ = '?';  // a byte the page leaves undefined
+      *shown++ = '?';  // a byte the code page leaves undefined
     } else {
       shown = put_shown(shown, code, 1);
     }
@@ -44,8 +44,9 @@ void show_in_double_byte_page(const unsigned char* name, const CodePage& page, c
       ++name;
       continue;
     }
-    // The terminating zero is no trail byte of any page, so a pair cut by
-    // the end of the name finds no character here.
+    // The terminating zero is no trail byte in any code page, so a lead
+    // byte cut off from its trail byte by the end of the name finds no
+    // character here.
     if (const char16_t pair = name[1] != 0 ? pair_character(page, name[0], name[1]) : 0; pair != 0) {
       shown = put_shown(shown, pair, 2);
       name += 2;
@@ -81,8 +82,8 @@ const char* code_page_name(const CodePage& page) { return page.name; }
 void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
                      char* shown) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  // With no page, in ASCII (most names), or in UTF-8 under a page of one
-  // byte a character: the bytes as they are, made terminal safe.
+  // With no code page, in ASCII (most names), or in UTF-8 under a
+  // single-byte code page: the bytes as they are, made terminal safe.
   if (page == nullptr || is_ascii(name) ||
       (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
     std::memcpy(shown, name, kFieldNameBufferSize);

@@ -16,7 +16,7 @@ struct CodePage;
 inline constexpr std::size_t kLanguageDriverOffset = 29;
 
 // A field name shown: each of its 10 bytes can become at most 3 bytes of
-// UTF-8 (every page character lies below U+10000), and the terminator.
+// UTF-8 (every code page character lies below U+10000), and the terminator.
 inline constexpr std::size_t kShownNameBufferSize = 3 * 10 + 1;
 
 // The code page that a language driver mark names, or nullptr for 0 and
@@ -35,15 +35,17 @@ const char* code_page_name(const CodePage& page);
 // holds kShownNameBufferSize bytes:
 //  - with no byte of 0x80 or more, or with no code page, the bytes as they
 //    are, made terminal safe (UTF-8 characters pass);
-//  - in a page of one byte a character, the same when the name is
-//    well-formed UTF-8 (its last character may be cut short when the name
-//    fills all 10 bytes); otherwise each byte of 0x80 or more is the page's
-//    character, '?' where the page leaves it undefined;
-//  - in a page of two bytes a character, read left to right: a byte below
-//    0x80 is ASCII; from a byte of 0x80 or more, the page's character of
-//    that byte alone, else of that byte and the next; where neither is a
-//    character (a pair cut by the end of the name included), '?' for that
-//    byte, and on with the next.
+//  - in a single-byte code page, the same when the name is well-formed
+//    UTF-8, as some writers store names (its last character may be cut
+//    short when the name fills all 10 bytes and a whole character of two or
+//    more bytes stands before it); otherwise each byte of 0x80 or more is
+//    the code page's character, '?' where the code page leaves it undefined;
+//  - in a double-byte code page, read left to right: a byte below 0x80 is
+//    ASCII; a byte of 0x80 or more is the code page's character of that byte
+//    alone where it has one, else a lead byte, whose character is that of
+//    the pair it makes with the next byte, its trail byte; where neither
+//    gives a character (a trail byte cut off by the end of the name
+//    included), '?' for that byte, and on with the next.
 // Every decoded character then meets the terminal rule (see may_show()): a
 // control or a character that hides is '?' for each byte it took.
 void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
