@@ -1,5 +1,5 @@
 # What an install puts where, and the packages CPack makes from it:
-#   cpack -G DEB                                   hdrvue_<version>-1_<amd64|arm64>.deb
+#   cpack -G DEB                                   hdrvue_<version>-1_<Debian architecture>.deb
 #   cpack --config CPackSourceConfig.cmake -G TGZ  hdrvue-<version>.tar.gz
 #   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-<win64|win32>.zip
 # tools/release.sh makes every release file from these, reproducibly.
@@ -54,11 +54,8 @@ set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# The machine the binary is built for, not the one building it.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64)$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+if(NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_architecture.cmake)
 endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,5 +1,5 @@
 # Cross-compiling hdrvue.exe for 32-bit Windows with MinGW-w64 on Debian:
-#   cmake -S . -B build-win32 --toolchain $PWD/cmake/mingw-w64-i686.cmake
+#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64-i686.cmake
 # The -posix compilers have the thread model that std::mutex, and so
 # GoogleTest, needs. The exe runs on 32-bit and 64-bit Windows alike. Tests
 # run under Wine's 32-bit loader (wine32).

@@ -1,5 +1,5 @@
 # Cross-compiling hdrvue.exe for 64-bit Windows with MinGW-w64 on Debian:
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64-x86_64.cmake
 # The -posix compilers have the thread model that std::mutex, and so
 # GoogleTest, needs. Tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -2,33 +2,67 @@
 """Holds what the program shows of field names and texts against Python's
 codecs and Unicode data, through the test program text_probe.
 
-    tests/code_page_check.py [EMULATOR...] TEXT_PROBE
+    tests/code_page_check.py names [EMULATOR...] TEXT_PROBE
+    tests/code_page_check.py hidden [EMULATOR...] TEXT_PROBE
 
-For every language driver mark 0 to 255: every name of one byte from 0x80
-on, and, for the double-byte code pages, every lead byte from 0x80 on with
-every trail byte; then names drawn at random (with a fixed seed) from
-ASCII, code page bytes and UTF-8. Each
-is shown by the program and worked out here, from the rules for field
-names, on their own. Then the code points that the program turns into '?'
-are held against the Unicode categories.
+names: for every language driver mark 0 to 255, every name of one byte
+from 0x80 on, and, for the double-byte code pages, every lead byte from 0x80
+on with every trail byte; then names drawn at random (with a fixed seed)
+from ASCII, code page bytes and UTF-8. Each is shown by the program and
+worked out here, from the rules for field names and Python's codecs, on
+their own; which characters hide is taken from the program's column table
+(src/console/char_width_table.h), so any Python checks this.
+
+hidden: the code points that the program turns into '?', held against the
+Unicode categories of Python's data. That needs the Unicode version the
+column table was made from; another ends with status 77 (skipped).
 """
+import bisect
 import os
 import random
+import re
 import subprocess
 import sys
 import unicodedata
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(TOP, "tools"))
+import char_widths  # noqa: E402  the Unicode version of the column table
 import code_pages  # noqa: E402  the list of marks and their pages
+import generated_file  # noqa: E402
 
 HANGUL_FILLERS = (0x115F, 0x1160, 0x3164, 0xFFA0)
 
 
+def is_control(code):
+    return code < 0x20 or 0x7F <= code < 0xA0
+
+
+def hides_in_unicode(code):
+    """Whether Python's Unicode data makes `code` a character that hides."""
+    return unicodedata.category(chr(code)) in ("Cf", "Zl", "Zp") or code in HANGUL_FILLERS
+
+
+def table_ranges(name):
+    """The ranges of `name` in the column table, as (first, last) pairs."""
+    with open(os.path.join(TOP, "src", "console", "char_width_table.h"), encoding="ascii") as header:
+        text = header.read()
+    body = text.split(f" {name}[] = {{", 1)[1].split("};", 1)[0]
+    return [(int(first, 16), int(last, 16))
+            for first, last in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}", body)]
+
+
+HIDING_RANGES = table_ranges("kHidingRanges")
+HIDING_STARTS = [first for first, _ in HIDING_RANGES]
+
+
 def may_show(ch):
+    """Whether the program shows `ch` as itself, by its column table."""
     code = ord(ch)
-    if code < 0x20 or 0x7F <= code < 0xA0:
+    if is_control(code):
         return False
-    return unicodedata.category(ch) not in ("Cf", "Zl", "Zp") and code not in HANGUL_FILLERS
+    at = bisect.bisect_right(HIDING_STARTS, code) - 1
+    return at < 0 or code > HIDING_RANGES[at][1]
 
 
 def shown(ch, taken):
@@ -167,7 +201,8 @@ def check_hidden(probe):
     want = []
     inside = False
     for code in range(1, 0x110001):
-        hidden = code <= 0x10FFFF and not 0xD800 <= code <= 0xDFFF and not may_show(chr(code))
+        hidden = (code <= 0x10FFFF and not 0xD800 <= code <= 0xDFFF
+                  and (is_control(code) or hides_in_unicode(code)))
         if hidden and not inside:
             start = code
         if not hidden and inside:
@@ -181,13 +216,22 @@ def check_hidden(probe):
 
 
 def main():
-    if unicodedata.unidata_version != "14.0.0":
-        sys.exit(f"code_page_check: this Python has Unicode {unicodedata.unidata_version}, not 14.0.0")
-    probe = sys.argv[1:]  # the test program, after the emulator it runs under, if any
-    failures = check_names(probe) + check_hidden(probe)
+    if len(sys.argv) < 3 or sys.argv[1] not in ("names", "hidden"):
+        sys.exit(__doc__)
+    probe = sys.argv[2:]  # the test program, after the emulator it runs under, if any
+    if sys.argv[1] == "names":
+        failures = check_names(probe)
+        done = "every mark, byte and pair as Python's codecs give them"
+    else:
+        if unicodedata.unidata_version != char_widths.UNICODE_VERSION:
+            print(f"code_page_check: this Python has Unicode {unicodedata.unidata_version}, "
+                  f"not {char_widths.UNICODE_VERSION}: the hidden characters are not checked")
+            sys.exit(generated_file.SKIPPED)
+        failures = check_hidden(probe)
+        done = f"the hidden characters as Unicode {unicodedata.unidata_version} gives them"
     if failures:
         sys.exit(f"code_page_check: {failures} differences")
-    print("code_page_check: every mark, byte and pair as Python's codecs give them")
+    print(f"code_page_check: {done}")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 #!/bin/sh
 # Checks what a user gets from each file tools/release.sh made: SHA256SUMS
 # (it verifies, and names every other file), the source tarball (its one top
-# folder, and the README's two commands run in it), both .debs (contents,
-# control fields, lintian, the unpacked binary on the sample; the arm64 one
-# under qemu-aarch64-static) and both zips (contents, line ends, the exe's
-# machine, DLLs, version resource and manifest).
+# folder, and the README's two commands run in it), the .deb of each Debian
+# architecture that tools/linux_targets.sh lists (contents, control fields,
+# lintian, the unpacked binary's machine, and its reports on the sample and
+# on a table and an index past 4 GiB, each the same as the tarball's amd64
+# build gives, under qemu-<arch>-static for the other architectures) and
+# both zips (contents, line ends, the exe's machine, DLLs, version resource
+# and manifest).
 #   package_test.sh SOURCE_DIR RELEASE_DIR
 set -eu
 source=$(cd "$1" && pwd)
@@ -17,14 +20,15 @@ fail() { echo "package: $*"; exit 1; }
 sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
 
 # Exactly the release files, and their checksums.
-cat > "$work/names" <<LIST
-SHA256SUMS
-hdrvue-${version}-win32.zip
-hdrvue-${version}-win64.zip
-hdrvue-${version}.tar.gz
-hdrvue_${version}-1_amd64.deb
-hdrvue_${version}-1_arm64.deb
-LIST
+"$source/tools/linux_targets.sh" > "$work/linux-targets"
+{
+  echo SHA256SUMS
+  echo "hdrvue-${version}-win32.zip"
+  echo "hdrvue-${version}-win64.zip"
+  echo "hdrvue-${version}.tar.gz"
+  while read -r arch _ _; do echo "hdrvue_${version}-1_$arch.deb"; done < "$work/linux-targets"
+} | LC_ALL=C sort > "$work/names"
+[ "$(grep -c '\.deb$' "$work/names")" -eq 9 ] || fail "not the nine Debian architectures: $(cat "$work/linux-targets")"
 (cd "$release" && ls -A | LC_ALL=C sort) | diff "$work/names" - || fail "$release holds other files than these"
 (cd "$release" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not verify"
 grep -vx SHA256SUMS "$work/names" > "$work/summed"
@@ -50,9 +54,19 @@ grep -q "Dialect             : FoxBase+" "$work/readme-run" || fail "the tarball
 built=$work/hdrvue-${version}/build/hdrvue
 echo "tarball: ok ($(basename "$tarball"))"
 
-# The Debian packages: the unpacked binary reports as the tarball's build does.
-expected=$(setsid "$built" "$source/samples/orders.dbf" </dev/null)
-for arch in amd64 arm64; do
+# The Debian packages: the unpacked binary reports as the tarball's build
+# does, on the sample and on a sparse table and index of 5 GiB.
+cp "$source/samples/orders.dbf" "$work/large.dbf"
+cp "$source/samples/orders.ntx" "$work/large.ntx"
+truncate -s 5G "$work/large.dbf" "$work/large.ntx"
+reports() {  # [EMULATOR] BINARY
+  for file in "$source/samples/orders.dbf" "$work/large.dbf" "$work/large.ntx"; do
+    setsid -w "$@" "$file" </dev/null || echo "status $?"
+  done
+}
+reports "$built" > "$work/expected-reports"
+grep -q "Index Expression : ORDERS->CUSTOMER" "$work/expected-reports" || fail "the tarball's build did not report the large index"
+while read -r arch _ qemu <&3; do
   deb=$release/hdrvue_${version}-1_$arch.deb
   dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 > "$work/contents"
   cat > "$work/expected" <<LIST
@@ -90,16 +104,34 @@ LIST
   size=$(find "$root" -printf '%y %s\n' | awk '{ total += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print total }')
   [ "$(dpkg-deb -f "$deb" Installed-Size)" = "$size" ] || fail "$arch: Installed-Size $(dpkg-deb -f "$deb" Installed-Size), not $size"
   readelf -S "$root/usr/bin/hdrvue" | grep -q '\.symtab' && fail "the $arch binary is not stripped"
+  # What readelf says of each machine: class, byte order, machine, and for
+  # 32-bit ARM the float ABI, which tells armhf from armel.
   case $arch in
-    amd64) machine="Advanced Micro Devices X86-64"; emulator= ;;
-    arm64) machine=AArch64; emulator=qemu-aarch64-static ;;
+    amd64) machine="ELF64; 2's complement, little endian; Advanced Micro Devices X86-64; *" ;;
+    arm64) machine="ELF64; 2's complement, little endian; AArch64; *" ;;
+    armel) machine="ELF32; 2's complement, little endian; ARM; *, soft-float ABI; " ;;
+    armhf) machine="ELF32; 2's complement, little endian; ARM; *, hard-float ABI; " ;;
+    i386) machine="ELF32; 2's complement, little endian; Intel 80386; *" ;;
+    mips64el) machine="ELF64; 2's complement, little endian; MIPS R3000; *" ;;
+    ppc64el) machine="ELF64; 2's complement, little endian; PowerPC64; *" ;;
+    riscv64) machine="ELF64; 2's complement, little endian; RISC-V; *" ;;
+    s390x) machine="ELF64; 2's complement, big endian; IBM S/390; *" ;;
+    *) fail "no machine known for $arch" ;;
   esac
-  readelf -h "$root/usr/bin/hdrvue" | grep -q "Machine: *$machine" || fail "the $arch binary is for another machine"
+  elf=$(readelf -h "$root/usr/bin/hdrvue" | awk -F': +' '/^ *(Class|Data|Machine|Flags):/ { printf "%s; ", $2 }')
+  case $elf in
+    $machine) ;;
+    *) fail "the $arch binary is for another machine: $elf" ;;
+  esac
   zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
-  unpacked=$(setsid $emulator "$root/usr/bin/hdrvue" "$source/samples/orders.dbf" </dev/null)
-  [ "$unpacked" = "$expected" ] || fail "the unpacked $arch binary reports otherwise: $unpacked"
+  if [ "$qemu" = - ]; then
+    reports "$root/usr/bin/hdrvue" > "$work/reports-$arch"
+  else
+    reports "qemu-$qemu-static" "$root/usr/bin/hdrvue" > "$work/reports-$arch"
+  fi
+  diff "$work/expected-reports" "$work/reports-$arch" || fail "the unpacked $arch binary reports otherwise"
   echo "deb: ok ($(basename "$deb"))"
-done
+done 3< "$work/linux-targets"
 
 # The Windows zips.
 for width in win64 win32; do

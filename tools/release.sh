@@ -3,13 +3,23 @@
 # wherever and whenever it runs:
 #   tools/release.sh OUTDIR
 # OUTDIR (new or empty) then holds exactly
-#   hdrvue_<version>-1_amd64.deb   hdrvue_<version>-1_arm64.deb
-#   hdrvue-<version>-win64.zip     hdrvue-<version>-win32.zip
-#   hdrvue-<version>.tar.gz        SHA256SUMS
+#   hdrvue_<version>-1_amd64.deb     hdrvue_<version>-1_arm64.deb
+#   hdrvue_<version>-1_armel.deb     hdrvue_<version>-1_armhf.deb
+#   hdrvue_<version>-1_i386.deb      hdrvue_<version>-1_mips64el.deb
+#   hdrvue_<version>-1_ppc64el.deb   hdrvue_<version>-1_riscv64.deb
+#   hdrvue_<version>-1_s390x.deb
+#   hdrvue-<version>-win64.zip       hdrvue-<version>-win32.zip
+#   hdrvue-<version>.tar.gz          SHA256SUMS
+# a .deb for each Debian architecture that tools/linux_targets.sh lists.
 # Everything is built from `git archive HEAD` in a temporary folder: what is
-# not committed is not released, and the checkout is not written to.
-# Needs cmake, g++, g++-aarch64-linux-gnu, g++-mingw-w64-x86-64 and -i686,
-# dpkg-dev, git and python3.
+# not committed is not released, and the checkout is not written to. It runs
+# on an amd64 Debian machine, whose own compiler makes the amd64 build.
+# Needs cmake, g++, the cross compilers g++-aarch64-linux-gnu,
+# g++-arm-linux-gnueabi, g++-arm-linux-gnueabihf, g++-i686-linux-gnu,
+# g++-mips64el-linux-gnuabi64, g++-powerpc64le-linux-gnu,
+# g++-riscv64-linux-gnu and g++-s390x-linux-gnu, g++-mingw-w64-x86-64 and
+# -i686, dpkg-dev, git and python3. HDRVUE_JOBS sets how many compilers run
+# at once (the number of processors by default).
 set -eu
 [ $# -eq 1 ] || { echo "usage: tools/release.sh OUTDIR" >&2; exit 2; }
 
@@ -46,31 +56,42 @@ git -C "$checkout" archive --format=tar HEAD | tar -x -C "$work/$top"
 source=$work/$top
 
 # Release builds without tests, build paths kept out of what is compiled.
+jobs=${HDRVUE_JOBS:-$(nproc)}
 build() {  # NAME [cmake options...]
   name=$1
   shift
   cmake -S "$source" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF \
     "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work=." "$@" >"$work/$name.log" 2>&1 &&
-    cmake --build "$work/$name" --parallel >>"$work/$name.log" 2>&1 ||
+    cmake --build "$work/$name" --parallel "$jobs" >>"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; echo "release: the $name build failed" >&2; exit 1; }
 }
 package() {  # NAME GENERATOR
   (cd "$work/$1" && cpack -G "$2" >>"$work/$1.log" 2>&1) ||
     { cat "$work/$1.log" >&2; echo "release: cpack in the $1 build failed" >&2; exit 1; }
 }
-build amd64
-build arm64 --toolchain "$source/cmake/aarch64-linux-gnu.cmake"
-build win64 --toolchain "$source/cmake/mingw-w64-x86_64.cmake"
-build win32 --toolchain "$source/cmake/mingw-w64-i686.cmake"
-for name in amd64 arm64; do package $name DEB; done
+"$source/tools/linux_targets.sh" > "$work/linux-targets"
+arches=
+while read -r arch toolchain _ <&3; do
+  if [ "$toolchain" = - ]; then
+    build "$arch"
+  else
+    build "$arch" "-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain"
+  fi
+  package "$arch" DEB
+  arches="$arches $arch"
+done 3< "$work/linux-targets"
+build win64 "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/mingw-w64-x86_64.cmake"
+build win32 "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/mingw-w64-i686.cmake"
 for name in win64 win32; do package $name ZIP; done
 
 # CPack's .deb is reproducible but for Installed-Size, which it adds up from
 # the file system; its zip lists entries in readdir order with times of
 # the local zone. Both are rewritten.
-for arch in amd64 arm64; do
-  python3 "$tools/release_archives.py" deb "$work/$arch/hdrvue_${version}-1_$arch.deb" \
-    "$out/hdrvue_${version}-1_$arch.deb"
+debs=
+for arch in $arches; do
+  deb=hdrvue_${version}-1_$arch.deb
+  python3 "$tools/release_archives.py" deb "$work/$arch/$deb" "$out/$deb"
+  debs="$debs $deb"
 done
 for width in win64 win32; do
   python3 "$tools/release_archives.py" zip "$work/$width/$top-$width.zip" "$out/$top-$width.zip"
@@ -82,7 +103,6 @@ tar -C "$work" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
   --mtime="@$SOURCE_DATE_EPOCH" --mode=go-w -cf - "$top" | gzip -9n > "$out/$top.tar.gz"
 
 cd "$out"
-sha256sum "hdrvue_${version}-1_amd64.deb" "hdrvue_${version}-1_arm64.deb" \
-  "$top-win64.zip" "$top-win32.zip" "$top.tar.gz" > SHA256SUMS
+sha256sum $debs "$top-win64.zip" "$top-win32.zip" "$top.tar.gz" > SHA256SUMS
 touch -d "@$SOURCE_DATE_EPOCH" ./*
 cat SHA256SUMS

@@ -8,6 +8,10 @@
 
 #include "console/descriptor_posix.h"
 
+// A table or index of 2 GiB or more opens only with a 64-bit off_t: on
+// 32-bit systems the build asks for it (_FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "off_t must have 64 bits for files past 2 GiB");
+
 namespace hdrvue {
 namespace {
 

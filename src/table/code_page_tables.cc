@@ -7,13 +7,9 @@
 namespace hdrvue {
 namespace {
 
-// All the tables in one object, in a section of its own that begins and
-// ends on a boundary of HDRVUE_CODE_PAGE_ALIGNMENT bytes (set by the build).
-// Linux maps the pages of a program around each page it touches in
-// aligned 64 KiB windows: kept out of the windows of everything else, the
-// tables, most of the program's file, cost no memory unless a name needs
-// them.
-struct alignas(HDRVUE_CODE_PAGE_ALIGNMENT) CodePageTables {
+// All the tables in one object of ordinary read-only data, which the
+// system maps from the program's file as names need it.
+struct CodePageTables {
   char16_t cp437_high[128];
   char16_t cp850_high[128];
   char16_t cp1252_high[128];
@@ -51,7 +47,7 @@ struct alignas(HDRVUE_CODE_PAGE_ALIGNMENT) CodePageTables {
   char16_t cp950_pairs[16777];
 };
 
-[[gnu::section("hdrvue_code_pages")]] constexpr CodePageTables kTables = {
+constexpr CodePageTables kTables = {
     // cp437
     {
         0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,

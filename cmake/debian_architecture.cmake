@@ -1,0 +1,40 @@
+# The Debian architecture of the .deb: the machine the binary is built for,
+# never the one building it. CPack's own guess is the build machine's
+# `dpkg --print-architecture`, whatever the compiler builds for, and
+# CMAKE_SYSTEM_PROCESSOR cannot tell armhf from armel. A cross toolchain file
+# names the architecture (HDRVUE_DEBIAN_ARCHITECTURE); otherwise the
+# compiler's multiarch tuple (CMAKE_LIBRARY_ARCHITECTURE) gives it, and
+# -DHDRVUE_DEBIAN_ARCHITECTURE=... names one that this table lacks. When the
+# two are known and disagree, or a Debian system's compiler has a tuple of
+# no known architecture, configuring fails. A native build where the
+# compiler has no multiarch tuple (not a Debian system) makes no .deb:
+# `cpack -G DEB` there fails.
+set(HDRVUE_MULTIARCH_TUPLES
+    x86_64-linux-gnu=amd64 aarch64-linux-gnu=arm64 i386-linux-gnu=i386
+    arm-linux-gnueabihf=armhf arm-linux-gnueabi=armel powerpc64le-linux-gnu=ppc64el
+    s390x-linux-gnu=s390x riscv64-linux-gnu=riscv64 mips64el-linux-gnuabi64=mips64el)
+
+set(tuple_architecture "")
+foreach(entry IN LISTS HDRVUE_MULTIARCH_TUPLES)
+  if(entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_LIBRARY_ARCHITECTURE STREQUAL CMAKE_MATCH_1)
+    set(tuple_architecture ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+
+if(HDRVUE_DEBIAN_ARCHITECTURE)
+  if(tuple_architecture AND NOT tuple_architecture STREQUAL HDRVUE_DEBIAN_ARCHITECTURE)
+    message(FATAL_ERROR "The build is for Debian architecture ${HDRVUE_DEBIAN_ARCHITECTURE}, "
+      "but ${CMAKE_CXX_COMPILER} builds for ${CMAKE_LIBRARY_ARCHITECTURE} (${tuple_architecture}).")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HDRVUE_DEBIAN_ARCHITECTURE})
+elseif(tuple_architecture)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${tuple_architecture})
+elseif(CMAKE_LIBRARY_ARCHITECTURE OR CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "No Debian architecture is known for the machine ${CMAKE_CXX_COMPILER} "
+    "builds for (multiarch tuple \"${CMAKE_LIBRARY_ARCHITECTURE}\", processor "
+    "${CMAKE_SYSTEM_PROCESSOR}): name it with -DHDRVUE_DEBIAN_ARCHITECTURE=..., as "
+    "`dpkg --print-architecture` says it on such a machine.")
+else()
+  # Read by cpack, which then refuses to make a .deb of unknown architecture.
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/no_debian_architecture.cmake)
+endif()
