@@ -174,7 +174,8 @@ TEST(WindowsProgram, AFileHeldOpenExclusivelyIsRefusedWithTheReason) {
 // A table of `fields` fields, whose report is about 46 bytes a field.
 Bytes table_of_fields(unsigned fields) {
   const auto header_length = static_cast<std::uint16_t>(32 * (fields + 1) + 1);
-  Bytes header = table_header(0x03, 89, 3, 7, 1, header_length, static_cast<std::uint16_t>(fields + 1));
+  Bytes header =
+      table_header(0x03, 89, 3, 7, 1, header_length, static_cast<std::uint16_t>(fields + 1));
   for (unsigned k = 1; k <= fields; ++k) put_field(header, k, "F" + std::to_string(k), 'C', 1, 0);
   header.resize(header_length);
   header.back() = 0x0d;

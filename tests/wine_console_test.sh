@@ -183,18 +183,19 @@ fi
 # as key events, and the console goes back with both as found. (Wine's
 # console sends an arrow as one event whatever the mode says: what can be
 # seen here is the mode itself.)
+input_mode() { sed -n 's/^modes \(0x[0-9a-f]*\) .*/\1/p' "$1"; }  # from console_cells.exe
 if [ -n "$cells_exe" ]; then
   start "$wine cmd /c \"console_keys.exe vt hidden && hdrvue.exe orders.ntx && console_cells.exe modes > after.txt\""
   if wait_text "Index Expression : ORDERS->CUSTOMER"; then
     "$wine" console_cells.exe hdrvue.exe </dev/null > during.txt 2>/dev/null || true
-    mode=$(sed -n 's/^modes \(0x[0-9a-f]*\) .*/\1/p' during.txt)
+    mode=$(input_mode during.txt)
     [ -n "$mode" ] && [ $((mode & 0x200)) = 0 ] || fail "the key waits keep ENABLE_VIRTUAL_TERMINAL_INPUT (input mode ${mode:-unread})"
     keys Up
     if wait_text "A Little Utility by"; then
       still_waiting || fail "an arrow ended both waits"
       keys x
       if wait_exit; then
-        mode=$(sed -n 's/^modes \(0x[0-9a-f]*\) .*/\1/p' after.txt)
+        mode=$(input_mode after.txt)
         [ -n "$mode" ] && [ $((mode & 0x200)) != 0 ] || fail "ENABLE_VIRTUAL_TERMINAL_INPUT is not given back (input mode ${mode:-unread})"
         grep -q "cursor hidden" after.txt || fail "a cursor hidden at the start is shown at the end: $(cat after.txt)"
       else
@@ -244,49 +245,41 @@ else
 fi
 
 # Standard output sent to a file or a pipe: the refusal and the usage text
-# also come to the console, on standard error, bold as bold; what standard
-# output gets is as it was. In a file the console is cleared first; a pipe
-# leaves it as it is.
-not_found_missing="MISSING.DBF was not found, please check the filename."
-start "$wine hdrvue.exe missing.dbf > refusal.txt"
-if wait_text "$not_found_missing"; then
-  [ "$(row 2)" = "$not_found_missing" ] || fail "the refusal is not where a cleared console shows it"
-  keys x  # alone on its console: the refusal waits
-  wait_exit || fail "the refusal to a file did not end"
-  [ "$(cat status)" = 1 ] || fail "status $(cat status) for a refusal to a file"
-  printf '\r\n%s\r\n' "$not_found_missing" | cmp -s - refusal.txt || { fail "the file does not keep the refusal"; od -c refusal.txt | head -5; }
-else
-  fail "a refusal with standard output in a file is not on the console"
-fi
-start "printf 'before\\n'; { $wine hdrvue.exe missing.dbf; echo \$? > piped_status; } | cat > piped.txt"
-if wait_exit; then
-  [ "$(row 1)" = before ] || fail "a refusal piped cleared the console"
-  [ "$(row 3)" = "$not_found_missing" ] || fail "a refusal piped is not on the console"
-  [ "$(cat piped_status)" = 1 ] || fail "status $(cat piped_status) for a refusal piped"
-  printf '\r\n%s\r\n' "$not_found_missing" | cmp -s - piped.txt || { fail "the pipe does not get the refusal"; od -c piped.txt | head -5; }
-else
-  fail "a refusal piped waited"
-fi
-start "$wine hdrvue.exe > usage.txt"
-if wait_text "information about the index file."; then
-  [ "$(row 2)" = "$usage_line" ] || fail "the usage text to a file: its line on the console"
-  [ "$(styled 2)" = "$usage_styled" ] || fail "the usage text to a file: bold on the console: $(styled 2)"
-  keys x
-  wait_exit || fail "the usage text to a file did not end"
-  grep -q 'Usage - C:\\>.\[1mHDRVUE' usage.txt || fail "the file does not keep the usage text"
-else
-  fail "the usage text with standard output in a file is not on the console"
-fi
-start "printf 'before\\n'; $wine hdrvue.exe | cat > usage.txt"
-if wait_exit; then
-  [ "$(row 1)" = before ] || fail "the usage text piped cleared the console"
-  [ "$(row 3)" = "$usage_line" ] || fail "the usage text piped is not on the console"
-  [ "$(styled 3)" = "$usage_styled" ] || fail "the usage text piped: bold on the console: $(styled 3)"
-  case "$(styled 5)" in *'<b>'*) fail "the usage text piped leaves the console bold: $(styled 5)" ;; esac
-  grep -q 'Usage - C:\\>.\[1mHDRVUE' usage.txt || fail "the pipe does not get the usage text"
-else
-  fail "the usage text piped waited"
-fi
+# also come to the console, on standard error, bold as bold; standard output
+# gets what it got before. A file has the console cleared first (and the
+# refusal, alone on its console, waits for a key); a pipe leaves the console
+# as it is.
+for what in refusal usage; do
+  if [ "$what" = refusal ]; then
+    arguments=missing.dbf line="MISSING.DBF was not found, please check the filename." marked=$line
+    printf '\r\n%s\r\n' "$line" > out_expected.txt
+  else
+    arguments= line=$usage_line marked=$usage_styled
+    printf '\r\nUsage - C:\\>\033[1mHDRVUE\033[0m [d:\\][path\\]\033[1mfilename.ext\033[0m\r\n' > out_expected.txt
+  fi
+  for to in file pipe; do
+    rm -f out_status
+    if [ "$to" = file ]; then
+      start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } > out.txt"
+      wait_text "$line" && keys x
+      at=2
+    else
+      start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } | cat > out.txt"
+      at=3
+    fi
+    if wait_exit; then
+      [ "$(row 1)" = "$([ "$to" = file ] || echo before)" ] || fail "the $what to a $to: the console's first row"
+      [ "$(row $at)" = "$line" ] || fail "the $what to a $to is not on the console"
+      [ "$(styled $at)" = "$marked" ] || fail "the $what to a $to: its bold on the console: $(styled $at)"
+      case "$(styled $((at + 3)))" in *'<b>'*) fail "the $what to a $to leaves the console bold" ;; esac
+      [ "$(cat out_status)" = 1 ] || fail "status $(cat out_status) for the $what to a $to"
+      head -c "$(wc -c < out_expected.txt)" out.txt | cmp -s - out_expected.txt ||
+        { fail "the $to does not get the $what as before"; od -c out.txt | head -5; }
+    else
+      fail "the $what to a $to did not end"
+    fi
+  done
+done
 
 # The usage text in bold on the console: no escape sequence shows as text,
 # and the terminal shows HDRVUE and filename.ext bold or bright, as Wine
@@ -389,7 +382,7 @@ fi
 # attribute query answers with ERROR_INVALID_PARAMETER) is refused as not
 # found before it is opened: the writer waiting on the FIFO is not let go.
 mkfifo fifo.dbf
-(echo data > fifo.dbf && echo let go > let_go.txt) &
+(exec 3> fifo.dbf; echo let go > let_go.txt) &
 writer=$!
 fifo_status=0
 "$wine" hdrvue.exe "Z:$(pwd | sed 's|/|\\|g')\\fifo.dbf" </dev/null > fifo.txt 2>/dev/null || fifo_status=$?

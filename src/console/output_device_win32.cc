@@ -42,8 +42,8 @@ bool write_with_attributes(HANDLE console, std::string_view text) {
     if (escape > start) written &= write_console(console, text.data() + start, escape - start);
     const bool on = sequence == kBoldOn;
     if (!console_set_bold(on) && (changed_here || GetConsoleScreenBufferInfo(console, &found))) {
-      SetConsoleTextAttribute(
-          console, on ? static_cast<WORD>(found.wAttributes | FOREGROUND_INTENSITY) : found.wAttributes);
+      const WORD bright = static_cast<WORD>(found.wAttributes | FOREGROUND_INTENSITY);
+      SetConsoleTextAttribute(console, on ? bright : found.wAttributes);
       changed_here = true;
     }
     start = escape + sequence.size();

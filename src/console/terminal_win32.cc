@@ -77,8 +77,8 @@ void set_cursor_visible(BOOL visible) {
 }
 
 // The console as it was found, the cursor shown or hidden as it was, and
-// unread keys dropped. Whichever thread comes first gives it back; the other, if it
-// comes while that is under way, waits for it to be done.
+// unread keys dropped. Whichever thread comes first gives it back; the
+// other, if it comes while that is under way, waits for it to be done.
 void give_console_back() {
   change_console([] {
     FlushConsoleInputBuffer(input);
@@ -264,8 +264,9 @@ void console_write_text(const char* text) {
     // at once, and from the last row scroll the whole window up.
     CONSOLE_SCREEN_BUFFER_INFO info;
     DWORD mode = 0;
-    const bool fits = GetConsoleScreenBufferInfo(screen, &info) && GetConsoleMode(screen, &mode) &&
-                      info.dwCursorPosition.X + display_width(text) <= static_cast<unsigned>(info.dwSize.X);
+    const bool fits =
+        GetConsoleScreenBufferInfo(screen, &info) && GetConsoleMode(screen, &mode) &&
+        info.dwCursorPosition.X + display_width(text) <= static_cast<unsigned>(info.dwSize.X);
     if (fits) SetConsoleMode(screen, mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
     write_console(screen, text, std::strlen(text));
     if (fits) SetConsoleMode(screen, mode);
