@@ -2,7 +2,8 @@
 //   console_cells PROGRAM           the console of PROGRAM: its buffer size,
 //                                   window and cursor, the id of the
 //                                   process that started PROGRAM, then
-//                                   the input and screen modes, then
+//                                   the input and screen modes and the
+//                                   cursor's visibility, then
 //                                   every row from the buffer's top to the
 //                                   window's bottom (or the cursor's row)
 //   console_cells PROGRAM running   status 0 while PROGRAM runs, 1 when not;
@@ -10,7 +11,7 @@
 //   console_cells PROGRAM scroll N  moves the window N rows up (down when N
 //                                   is negative), as the mouse wheel does
 //   console_cells modes             the input and screen modes of its own
-//                                   console
+//                                   console, and its cursor's visibility
 //   console_cells pause             waits for a key on its own console, which
 //                                   so stays to be read after the program
 //                                   run before it has ended
@@ -114,14 +115,17 @@ void dump_row(HANDLE screen, SHORT width, SHORT row) {
   std::printf("\n");
 }
 
-// Prints the modes of the console's input and screen.
+// Prints the modes of the console's input and screen, and whether its
+// cursor is shown.
 bool print_modes() {
   DWORD input_mode = 0;
   DWORD screen_mode = 0;
+  CONSOLE_CURSOR_INFO cursor = {};
+  HANDLE screen = open_console(L"CONOUT$");
   const bool read = GetConsoleMode(open_console(L"CONIN$"), &input_mode) &&
-                    GetConsoleMode(open_console(L"CONOUT$"), &screen_mode);
-  std::printf("modes %#lx %#lx\n", static_cast<unsigned long>(input_mode),
-              static_cast<unsigned long>(screen_mode));
+                    GetConsoleMode(screen, &screen_mode) && GetConsoleCursorInfo(screen, &cursor);
+  std::printf("modes %#lx %#lx cursor %s\n", static_cast<unsigned long>(input_mode),
+              static_cast<unsigned long>(screen_mode), cursor.bVisible ? "shown" : "hidden");
   return read;
 }
 

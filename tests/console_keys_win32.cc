@@ -1,12 +1,27 @@
-// Puts input events that are not key presses into the console's input: a
-// modifier pressed and let go alone (Shift, Ctrl, Alt, Caps Lock), a key
-// let go without being pressed, a mouse move and a focus change. A program
-// started next on the same console must go on waiting through all of them.
+// Leaves the console as the program started next on it may find it, one
+// argument an action, done in order:
+//   others   puts input events that are not key presses into the console's
+//            input: a modifier pressed and let go alone (Shift, Ctrl, Alt,
+//            Caps Lock), a key let go without being pressed, a mouse move
+//            and a focus change; the program must go on waiting through
+//            all of them
+//   typed    puts two presses of Enter into the input, typed before the
+//            program waits: they must not count as keys pressed during a
+//            wait
+//   vt       sets ENABLE_VIRTUAL_TERMINAL_INPUT, as a parent process may
+//            leave it, under which an arrow comes as three key-down events
+//   hidden   hides the cursor, in the size it has
+// Status 2 when the console cannot be opened, 3 when an action fails.
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
 
 INPUT_RECORD key(WORD virtual_key, bool down, wchar_t typed = 0) {
   INPUT_RECORD record = {};
@@ -18,12 +33,7 @@ INPUT_RECORD key(WORD virtual_key, bool down, wchar_t typed = 0) {
   return record;
 }
 
-}  // namespace
-
-int main() {
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (input == INVALID_HANDLE_VALUE) return 2;
+std::vector<INPUT_RECORD> other_events() {
   std::vector<INPUT_RECORD> events;
   for (WORD modifier : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_CAPITAL, VK_LWIN}) {
     events.push_back(key(modifier, true));
@@ -39,10 +49,52 @@ int main() {
   focus.EventType = FOCUS_EVENT;
   focus.Event.FocusEvent.bSetFocus = TRUE;
   events.push_back(focus);
+  return events;
+}
+
+std::vector<INPUT_RECORD> typed_ahead() {
+  std::vector<INPUT_RECORD> events;
+  for (int i = 0; i < 2; ++i) {
+    events.push_back(key(VK_RETURN, true, L'\r'));
+    events.push_back(key(VK_RETURN, false, L'\r'));
+  }
+  return events;
+}
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool put(HANDLE input, const std::vector<INPUT_RECORD>& events) {
   DWORD written = 0;
-  if (!WriteConsoleInputW(input, events.data(), static_cast<DWORD>(events.size()), &written) ||
-      written != events.size()) {
-    return 3;
+  return WriteConsoleInputW(input, events.data(), static_cast<DWORD>(events.size()), &written) &&
+         written == events.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HANDLE input = open_console(L"CONIN$");
+  HANDLE screen = open_console(L"CONOUT$");
+  if (input == INVALID_HANDLE_VALUE || screen == INVALID_HANDLE_VALUE) return 2;
+  for (int i = 1; i < argc; ++i) {
+    bool done = false;
+    if (std::strcmp(argv[i], "others") == 0) {
+      done = put(input, other_events());
+    } else if (std::strcmp(argv[i], "typed") == 0) {
+      done = put(input, typed_ahead());
+    } else if (std::strcmp(argv[i], "vt") == 0) {
+      DWORD mode = 0;
+      done = GetConsoleMode(input, &mode) &&
+             SetConsoleMode(input, mode | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    } else if (std::strcmp(argv[i], "hidden") == 0) {
+      CONSOLE_CURSOR_INFO cursor;
+      done = GetConsoleCursorInfo(screen, &cursor);
+      cursor.bVisible = FALSE;
+      done = done && SetConsoleCursorInfo(screen, &cursor);
+    }
+    if (!done) return 3;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/wide_text_win32.h"
+#include "process_win32.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
@@ -76,6 +77,16 @@ UnreadableFile::~UnreadableFile() { CloseHandle(static_cast<HANDLE>(lock_)); }
 const char* UnreadableFile::reason() const { return std::strerror(ESPIPE); }
 
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
+  if (stdout_path == nullptr) return run_program_to(arguments, nullptr);
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE out_file = CreateFileW(widen(stdout_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                &inherited, CREATE_ALWAYS, 0, nullptr);
+  RunResult result = run_program_to(arguments, out_file);
+  if (out_file != INVALID_HANDLE_VALUE) CloseHandle(out_file);
+  return result;
+}
+
+RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdout_handle) {
   const std::wstring program = program_path();
   std::wstring command = quoted(program);
   for (const std::string& argument : arguments) command += L" " + quoted(widen(argument.c_str()));
@@ -90,17 +101,12 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
   }
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  HANDLE out_file = INVALID_HANDLE_VALUE;
-  if (stdout_path != nullptr) {
-    out_file = CreateFileW(widen(stdout_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                           CREATE_ALWAYS, 0, nullptr);
-  }
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_in;
-  startup.hStdOutput = stdout_path != nullptr ? out_file : out_write;
+  startup.hStdOutput = stdout_handle != nullptr ? stdout_handle : out_write;
   startup.hStdError = err_write;
   PROCESS_INFORMATION process = {};
   RunResult result;
@@ -111,7 +117,6 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(null_in);
-  if (out_file != INVALID_HANDLE_VALUE) CloseHandle(out_file);
 
   std::thread errors([&] { result.err = read_all(err_read); });
   result.raw_out = read_all(out_read);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <sstream>
 #include <string>
 
+#include "console/wide_text_win32.h"
 #include "driver/hdrvue.h"
+#include "process_win32.h"
 #include "test_support.h"
 
 namespace hdrvue::testing {
@@ -137,8 +140,22 @@ TEST(WindowsProgram, DeviceNamesAreNoFiles) {
   }
 }
 
+// The system's text for `error` as FormatMessageW gives it, up to its first
+// line end, without the period that ends it.
+std::string system_text(DWORD error) {
+  wchar_t text[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, 512, nullptr);
+  std::wstring words(text, length);
+  words.erase(std::min(words.find(L'\r'), words.size()));
+  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
+  return narrow(words.c_str());
+}
+
 // A table held open by the business program that owns it is there: the
-// refusal says why it cannot be read.
+// refusal says why it cannot be read in the system's own words ("being used
+// by another process" on Windows, "Sharing violation" under Wine), not as
+// the permissions the C library would blame.
 TEST(WindowsProgram, AFileHeldOpenExclusivelyIsRefusedWithTheReason) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
@@ -147,8 +164,54 @@ TEST(WindowsProgram, AFileHeldOpenExclusivelyIsRefusedWithTheReason) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const RunResult run = run_program({path});
   CloseHandle(held);
-  EXPECT_EQ(run.out, "\n" + upper_cased(path) + " could not be read: " + std::strerror(EACCES) + ".\n");
+  const std::string words = system_text(ERROR_SHARING_VIOLATION);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(run.out, "\n" + upper_cased(path) + " could not be read: " + words + ".\n");
+  EXPECT_THAT(run.out, ::testing::Not(::testing::HasSubstr(std::strerror(EACCES))));
   EXPECT_EQ(run.status, 1);
+}
+
+// A table of `fields` fields, whose report is about 46 bytes a field.
+Bytes table_of_fields(unsigned fields) {
+  const auto header_length = static_cast<std::uint16_t>(32 * (fields + 1) + 1);
+  Bytes header =
+      table_header(0x03, 89, 3, 7, 1, header_length, static_cast<std::uint16_t>(fields + 1));
+  for (unsigned k = 1; k <= fields; ++k) put_field(header, k, "F" + std::to_string(k), 'C', 1, 0);
+  header.resize(header_length);
+  header.back() = 0x0d;
+  return header;
+}
+
+// A reader that quits early (findstr, a pager closed at once) wanted no
+// more: the run ends with status 1 and says nothing, whether the pipe is
+// found closed as the report is printed, at its last flush, or by a refusal.
+TEST(WindowsProgram, AReaderThatQuitsEndsItQuietly) {
+  TempDir dir;
+  const std::string small = dir.write("orders.dbf", sample_table());
+  const std::string large = dir.write("wide.dbf", table_of_fields(200));
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"a report that fits the buffer", {small}},
+      {"a report larger than the buffer", {large}},
+      {"the usage text", {}},
+      {"a refusal", {dir.path() + "\\missing.dbf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE reader, writer;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherited, 0));
+    CloseHandle(reader);  // nobody will read
+    const RunResult run = run_program_to(c.arguments, writer);
+    CloseHandle(writer);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
+  // Read, the large report is all there: the buffer was outgrown.
+  EXPECT_GT(run_program({large}).out.size(), 8000u);
 }
 
 void* no_memory(std::size_t) { return nullptr; }

@@ -1,9 +1,12 @@
 #!/bin/sh
 # hdrvue.exe on the Windows console, under Wine in a tmux terminal of
-# 80 x 25: what the screen shows, the cursor, the key waits, Ctrl+C, the
-# refusals that wait when the program is alone on its console, a redirected
-# report's line ends and a name outside ASCII. Compares what is on the
-# screen, not the bytes Wine writes. Needs WINEPREFIX set up for tests.
+# 80 x 25 (and smaller ones): what the screen shows, the cursor, the key
+# waits and what makes one key press, Ctrl+C, the refusals that wait when the
+# program is alone on its console and those shown on it when standard output
+# goes elsewhere, a redirected report's line ends, a name outside ASCII, the
+# closing lines in a small console and a FIFO that is not opened. Compares
+# what is on the screen, not the bytes Wine writes. Needs WINEPREFIX set up
+# for tests.
 #   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE [WINE_LOADER [CONSOLE_CELLS_EXE]]
 # WINE_LOADER is Wine's loader of the programs' width (default: wine); with
 # CONSOLE_CELLS_EXE a report piped into another program is tested too.
@@ -31,13 +34,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs COMMAND in a new terminal; its exit status lands in the file status.
+# Runs COMMAND in a new terminal of COLUMNS x ROWS (80 x 25 unless given);
+# its exit status lands in the file status.
 start() {
   rm -f status
   tmux -L "$socket" kill-server 2>/dev/null || true
   run=$((run + 1))
   socket=hdrvue-wine-$$-$run  # a new server each time: an old one may still be going
-  tmux -u -L "$socket" new-session -d -x 80 -y 25 \
+  tmux -u -L "$socket" new-session -d -x "${2:-80}" -y "${3:-25}" \
     "$1; echo \$? > $work/status; sleep 120"
 }
 screen() { tmux -L "$socket" capture-pane -p; }
@@ -65,6 +69,14 @@ still_waiting() {
   sleep 0.7
   [ ! -e status ]
 }
+# Row N with bold or bright runs marked <b> and the others <n>.
+styled() {
+  esc=$(printf '\033')
+  tmux -L "$socket" capture-pane -p -e | sed -n "${1}p" |
+    sed -E "s/$esc\[(1|97)m/<b>/g; s/$esc\[[0-9;]*m/<n>/g; s/(<n>)+/<n>/g; s/(<n>)*\$//"
+}
+usage_line='Usage - C:\>HDRVUE [d:\][path\]filename.ext'
+usage_styled='Usage - C:\><b>HDRVUE<n> [d:\][path\]<b>filename.ext'
 blank_but() {  # every row blank except the rows named
   screen | awk -v keep="$1" 'BEGIN { split(keep, k, ","); for (i in k) skip[k[i]] = 1 }
     !(NR in skip) && $0 !~ /^ *$/ { bad = 1 } END { exit bad }'
@@ -131,12 +143,70 @@ fi
 
 # Modifiers pressed alone, keys let go, mouse and focus events are not a
 # key press: the wait goes on through them.
-start "$wine cmd /c \"console_keys.exe && hdrvue.exe orders.ntx\""
+start "$wine cmd /c \"console_keys.exe others && hdrvue.exe orders.ntx\""
 if wait_text "Index Expression : ORDERS->CUSTOMER"; then
   still_waiting || fail "a modifier alone, a key let go or a mouse event ended the wait"
   finish_run "after the other events"
 else
   fail "no report after the other events"
+fi
+
+# Keys typed before a wait begins are no answer to it: two presses of Enter
+# already in the input when the program starts end neither wait.
+start "$wine cmd /c \"console_keys.exe typed && hdrvue.exe orders.ntx\""
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  still_waiting || fail "keys typed before the wait ended it"
+  finish_run "after keys typed before the wait"
+else
+  fail "no report after keys typed before the wait (did both waits take them?)"
+fi
+
+# All that arrives within 50 ms of a key-down is that one key press: a
+# pasted phrase ends the first wait only, an arrow the second.
+start "$wine hdrvue.exe orders.ntx"
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  keys -l 'pasted words'
+  if wait_text "A Little Utility by"; then
+    still_waiting || fail "a paste ended both waits"
+    keys Up
+    wait_exit || fail "an arrow did not end the second wait"
+    [ "$(cat status)" = 0 ] || fail "status $(cat status) after a paste and an arrow"
+  else
+    fail "a paste did not end the first wait"
+  fi
+else
+  fail "no report for the paste"
+fi
+
+# A parent that left ENABLE_VIRTUAL_TERMINAL_INPUT set (an arrow would come
+# as three key-down events) and the cursor hidden: the key waits take keys
+# as key events, and the console goes back with both as found. (Wine's
+# console sends an arrow as one event whatever the mode says: what can be
+# seen here is the mode itself.)
+input_mode() { sed -n 's/^modes \(0x[0-9a-f]*\) .*/\1/p' "$1"; }  # from console_cells.exe
+if [ -n "$cells_exe" ]; then
+  start "$wine cmd /c \"console_keys.exe vt hidden && hdrvue.exe orders.ntx && console_cells.exe modes > after.txt\""
+  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+    "$wine" console_cells.exe hdrvue.exe </dev/null > during.txt 2>/dev/null || true
+    mode=$(input_mode during.txt)
+    [ -n "$mode" ] && [ $((mode & 0x200)) = 0 ] || fail "the key waits keep ENABLE_VIRTUAL_TERMINAL_INPUT (input mode ${mode:-unread})"
+    keys Up
+    if wait_text "A Little Utility by"; then
+      still_waiting || fail "an arrow ended both waits"
+      keys x
+      if wait_exit; then
+        mode=$(input_mode after.txt)
+        [ -n "$mode" ] && [ $((mode & 0x200)) != 0 ] || fail "ENABLE_VIRTUAL_TERMINAL_INPUT is not given back (input mode ${mode:-unread})"
+        grep -q "cursor hidden" after.txt || fail "a cursor hidden at the start is shown at the end: $(cat after.txt)"
+      else
+        fail "did not end after the arrow"
+      fi
+    else
+      fail "an arrow did not end the first wait"
+    fi
+  else
+    fail "no report after a parent left the input mode changed"
+  fi
 fi
 
 # Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
@@ -174,16 +244,50 @@ else
   fail "a refusal under cmd waited"
 fi
 
+# Standard output sent to a file or a pipe: the refusal and the usage text
+# also come to the console, on standard error, bold as bold; standard output
+# gets what it got before. A file has the console cleared first (and the
+# refusal, alone on its console, waits for a key); a pipe leaves the console
+# as it is.
+for what in refusal usage; do
+  if [ "$what" = refusal ]; then
+    arguments=missing.dbf line="MISSING.DBF was not found, please check the filename." marked=$line
+    printf '\r\n%s\r\n' "$line" > out_expected.txt
+  else
+    arguments= line=$usage_line marked=$usage_styled
+    printf '\r\nUsage - C:\\>\033[1mHDRVUE\033[0m [d:\\][path\\]\033[1mfilename.ext\033[0m\r\n' > out_expected.txt
+  fi
+  for to in file pipe; do
+    rm -f out_status
+    if [ "$to" = file ]; then
+      start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } > out.txt"
+      wait_text "$line" && keys x
+      at=2
+    else
+      start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } | cat > out.txt"
+      at=3
+    fi
+    if wait_exit; then
+      [ "$(row 1)" = "$([ "$to" = file ] || echo before)" ] || fail "the $what to a $to: the console's first row"
+      [ "$(row $at)" = "$line" ] || fail "the $what to a $to is not on the console"
+      [ "$(styled $at)" = "$marked" ] || fail "the $what to a $to: its bold on the console: $(styled $at)"
+      case "$(styled $((at + 3)))" in *'<b>'*) fail "the $what to a $to leaves the console bold" ;; esac
+      [ "$(cat out_status)" = 1 ] || fail "status $(cat out_status) for the $what to a $to"
+      head -c "$(wc -c < out_expected.txt)" out.txt | cmp -s - out_expected.txt ||
+        { fail "the $to does not get the $what as before"; od -c out.txt | head -5; }
+    else
+      fail "the $what to a $to did not end"
+    fi
+  done
+done
+
 # The usage text in bold on the console: no escape sequence shows as text,
 # and the terminal shows HDRVUE and filename.ext bold or bright, as Wine
 # turns the console's attributes into escape sequences of the terminal's.
 start "$wine hdrvue.exe"
 if wait_text "information about the index file."; then
-  [ "$(row 2)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line shows its escapes"
-  esc=$(printf '\033')
-  styled=$(tmux -L "$socket" capture-pane -p -e | sed -n 2p |
-    sed -E "s/$esc\[(1|97)m/<b>/g; s/$esc\[[0-9;]*m/<n>/g; s/(<n>)+/<n>/g; s/(<n>)*\$//")
-  [ "$styled" = 'Usage - C:\><b>HDRVUE<n> [d:\][path\]<b>filename.ext' ] || fail "the usage line's bold: $styled"
+  [ "$(row 2)" = "$usage_line" ] || fail "the usage line shows its escapes"
+  [ "$(styled 2)" = "$usage_styled" ] || fail "the usage line's bold: $(styled 2)"
   keys x
   wait_exit || fail "the usage text did not end"
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for the usage text"
@@ -232,6 +336,62 @@ if [ -n "$cells_exe" ]; then
     keys x; sleep 1; keys x
   fi
 fi
+
+# A console too small for the closing lines at their places: each moves up
+# or left only as far as it must to stand whole on a row of its own, the
+# title above the credit line, and a line that ends in the last column does
+# not scroll the window. Each case: columns, rows, then the title's row and
+# column and the credit line's.
+for size in "40 8 7 22 8 9" "80 10 9 31 10 24" "50 25 10 31 11 19" "32 3 2 14 3 1"; do
+  set -- $size
+  start "$wine hdrvue.exe orders.ntx" "$1" "$2"
+  if wait_text "MER"; then  # the report's end, ORDERS->CUSTOMER, may wrap
+    keys x
+    if wait_text "hdrvue authors"; then
+      [ "$(row "$3")" = "$(printf "%$(($4 - 1))s%s" "" "A Little Utility by")" ] || fail "$1 x $2: the title is not at row $3 column $4"
+      [ "$(row "$5")" = "$(printf "%$(($6 - 1))s%s" "" "$credit")" ] || fail "$1 x $2: the credit line is not at row $5 column $6"
+      blank_but "$3,$5" || fail "$1 x $2: the closing screen holds more than its two lines"
+      keys x
+      wait_exit || fail "$1 x $2: did not end"
+    else
+      fail "$1 x $2: no closing screen"
+    fi
+  else
+    fail "$1 x $2: no report"
+  fi
+done
+# Narrower than the credit line, the window gets the lines where a terminal
+# puts them: a place beyond the window is taken as its last row and column,
+# never refused with the text run on from the cursor.
+start "$wine hdrvue.exe orders.ntx" 20 5
+if wait_text "MER"; then
+  keys x
+  if wait_text "Utility by"; then
+    ! screen | grep -q "byh" || fail "20 x 5: the credit line runs on from the title"
+    keys x
+    wait_exit || fail "20 x 5: did not end"
+    [ "$(cat status)" = 0 ] || fail "20 x 5: status $(cat status)"
+  else
+    fail "20 x 5: no closing screen"
+  fi
+else
+  fail "20 x 5: no report"
+fi
+
+# A name that is no file on the Unix side (here a FIFO, which Wine's
+# attribute query answers with ERROR_INVALID_PARAMETER) is refused as not
+# found before it is opened: the writer waiting on the FIFO is not let go.
+mkfifo fifo.dbf
+(exec 3> fifo.dbf; echo let go > let_go.txt) &
+writer=$!
+fifo_status=0
+"$wine" hdrvue.exe "Z:$(pwd | sed 's|/|\\|g')\\fifo.dbf" </dev/null > fifo.txt 2>/dev/null || fifo_status=$?
+grep -q "FIFO.DBF was not found, please check the filename." fifo.txt || fail "a FIFO: $(cat fifo.txt)"
+[ "$fifo_status" = 1 ] || fail "status $fifo_status for a FIFO"
+sleep 0.5
+[ ! -e let_go.txt ] || fail "a FIFO was opened: its writer was let go"
+cat fifo.dbf > /dev/null
+wait "$writer" || true
 
 if [ "$failures" -ne 0 ]; then
   echo "wine console: $failures failed"

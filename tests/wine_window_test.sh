@@ -160,25 +160,63 @@ fi
 
 # The usage text in bold: the cells of HDRVUE and filename.ext bright, the
 # others in the colour found; no escape character in any cell; the colour
-# found given back for what follows.
-printf '@echo off\r\nhdrvue.exe\r\necho.\r\necho status %%errorlevel%%\r\nconsole_cells.exe pause\r\n' > usage.bat
-window cmd /c usage.bat
-if cells_with console_cells.exe usage.txt "status "; then
-  [ "$(text usage.txt 1)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line"
-  [ "$(attributes usage.txt 1)" = "07*12 0f*6 07*13 0f*12 07*77" ] || fail "the usage line's bold cells: $(attributes usage.txt 1)"
-  [ "$(text usage.txt 7)" = "information about the index file." ] || fail "the end of the usage text"
-  [ "$(text usage.txt 8)" = "status 1" ] || fail "status $(text usage.txt 8) for the usage text"
-  for row in 0 2 3 4 5 6 7; do
-    [ "$(attributes usage.txt $row)" = "07*120" ] || fail "row $row of the usage text is not in the colour found"
-  done
-  [ "$(attributes usage.txt 8)" = "07*120" ] || fail "the colour found is not given back after the usage text"
-  ! grep -q "$(printf '\033')" usage.txt || fail "an escape character in the cells"
-  [ "$failures" = 0 ] || show usage.txt
+# found given back for what follows. The same with standard output sent to
+# a file, where the text comes to the window on standard error, and the
+# file gets what it got before.
+for to_file in no yes; do
+  redirect=
+  [ "$to_file" = no ] || redirect=" > usage_out.txt"
+  printf '@echo off\r\nhdrvue.exe%s\r\necho.\r\necho status %%errorlevel%%\r\nconsole_cells.exe pause\r\n' "$redirect" > usage.bat
+  window cmd /c usage.bat
+  if cells_with console_cells.exe usage.txt "status "; then
+    [ "$(text usage.txt 1)" = 'Usage - C:\>HDRVUE [d:\][path\]filename.ext' ] || fail "the usage line$redirect"
+    [ "$(attributes usage.txt 1)" = "07*12 0f*6 07*13 0f*12 07*77" ] || fail "the usage line's bold cells$redirect: $(attributes usage.txt 1)"
+    [ "$(text usage.txt 7)" = "information about the index file." ] || fail "the end of the usage text$redirect"
+    [ "$(text usage.txt 8)" = "status 1" ] || fail "status $(text usage.txt 8) for the usage text$redirect"
+    for row in 0 2 3 4 5 6 7; do
+      [ "$(attributes usage.txt $row)" = "07*120" ] || fail "row $row of the usage text$redirect is not in the colour found"
+    done
+    [ "$(attributes usage.txt 8)" = "07*120" ] || fail "the colour found is not given back after the usage text$redirect"
+    ! grep -q "$(printf '\033')" usage.txt || fail "an escape character in the cells$redirect"
+    if [ "$to_file" = yes ]; then
+      printf '\r\nUsage - C:\\>\033[1mHDRVUE\033[0m' > usage_head.txt
+      head -c 28 usage_out.txt | cmp -s - usage_head.txt ||
+        { fail "the file does not get the usage text as before"; od -c usage_out.txt | head -3; }
+    fi
+    [ "$failures" = 0 ] || show usage.txt
+    press x
+    wait_for exited || fail "the usage window did not close"
+  else
+    fail "no usage text in the window$redirect"; show usage.txt
+  fi
+done
+
+# A window narrower than its buffer, after earlier output: the closing
+# lines stand whole in the visible window, each moved left only as far as
+# it must (the window is 40 x 20: columns 22 and 9; Wine's window has at
+# least 20 rows, the tmux console test moves the rows).
+"$wine" reg add 'HKCU\Console' /v WindowSize /t REG_DWORD /d 0x00140028 /f </dev/null >/dev/null 2>&1
+window cmd /c history.bat
+if cells_with hdrvue.exe small.txt "Dialect             : FoxBase+"; then
+  top=$(top_of small.txt)
+  [ "$(window_of small.txt)" = "0 $top 39 $((top + 19))" ] || fail "the window is not 40 x 20: $(window_of small.txt)"
   press x
-  wait_for exited || fail "the usage window did not close"
+  if cells_with hdrvue.exe small.txt "A Little Utility by"; then
+    [ "$(text small.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a narrow window"
+    [ "$(text small.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a narrow window"
+    blank_but small.txt "$top" "$((top + 19))" "$((top + 9)),$((top + 10))" || fail "the narrow window holds more than the two lines"
+    [ "$failures" = 0 ] || show small.txt
+  else
+    fail "no closing screen in a narrow window"; show small.txt
+  fi
+  press x
+  wait_for ended hdrvue.exe || fail "the closing screen in a narrow window did not end"
+  press x
+  wait_for exited || fail "the narrow window did not close"
 else
-  fail "no usage text in the window"; show usage.txt
+  fail "no report in a narrow window"; show small.txt
 fi
+"$wine" reg add 'HKCU\Console' /v WindowSize /t REG_DWORD /d 0x001E0078 /f </dev/null >/dev/null 2>&1
 
 # Alone on its console, as after a double-click: a refusal waits for a key.
 # (Its status does not come back through the desktop; the tmux console test

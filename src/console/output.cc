@@ -41,8 +41,10 @@ TextBuffer printed;
 
 FILE* stream() { return out_stream != nullptr ? out_stream : stdout; }
 
+// Keeps `error`, the errno of an output that failed just now, if it is the
+// first.
 void note_error(int error) {
-  if (first_error == 0) first_error = error != 0 ? error : EIO;
+  if (first_error == 0) first_error = error != 0 ? output_error(error) : EIO;
 }
 
 void note_stream_error() {

@@ -22,4 +22,9 @@ bool is_pipe(FILE* stream);
 // text could not be written.
 bool write_text(FILE* stream, const char* text, std::size_t length);
 
+// The errno to keep for an output that failed just now with `error`: EPIPE
+// where the system says the output went to a pipe whose reader has gone
+// (the Windows C library calls that EINVAL), otherwise `error`.
+int output_error(int error);
+
 }  // namespace hdrvue

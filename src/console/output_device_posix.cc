@@ -17,4 +17,6 @@ bool write_text(FILE* stream, const char* text, std::size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }
 
+int output_error(int error) { return error; }
+
 }  // namespace hdrvue

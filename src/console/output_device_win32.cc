@@ -25,22 +25,32 @@ HANDLE console_of(FILE* stream) {
 // and off, ESC [1m and ESC [0m, done as console attributes: many consoles
 // take no escape sequences and would show them as characters (Wine's
 // window, Windows 7 and 8.1, Windows 10's legacy console). Every other byte
-// is written as it is.
+// is written as it is. On a console the program does not hold (standard
+// output piped, a refusal written to standard error) the attributes are
+// changed on `console` itself and put back at the end of the text.
 bool write_with_attributes(HANDLE console, std::string_view text) {
   static constexpr std::string_view kBoldOn = "\x1b[1m";
   static constexpr std::string_view kBoldOff = "\x1b[0m";
   bool written = true;
+  CONSOLE_SCREEN_BUFFER_INFO found = {};
+  bool changed_here = false;
   std::size_t start = 0;
   for (std::size_t escape = text.find('\x1b'); escape != std::string_view::npos;
        escape = text.find('\x1b', escape + 1)) {
     const std::string_view sequence = text.substr(escape, kBoldOn.size());
     if (sequence != kBoldOn && sequence != kBoldOff) continue;
     if (escape > start) written &= write_console(console, text.data() + start, escape - start);
-    console_set_bold(sequence == kBoldOn);
+    const bool on = sequence == kBoldOn;
+    if (!console_set_bold(on) && (changed_here || GetConsoleScreenBufferInfo(console, &found))) {
+      const WORD bright = static_cast<WORD>(found.wAttributes | FOREGROUND_INTENSITY);
+      SetConsoleTextAttribute(console, on ? bright : found.wAttributes);
+      changed_here = true;
+    }
     start = escape + sequence.size();
     escape = start - 1;
   }
   if (start < text.size()) written &= write_console(console, text.data() + start, text.size() - start);
+  if (changed_here) SetConsoleTextAttribute(console, found.wAttributes);
   return written;
 }
 
@@ -64,6 +74,13 @@ bool write_text(FILE* stream, const char* text, std::size_t length) {
   if (write_with_attributes(console, std::string_view(text, length))) return true;
   errno = EIO;
   return false;
+}
+
+int output_error(int error) {
+  // A write to a pipe whose reader has closed it: ERROR_NO_DATA, or
+  // ERROR_BROKEN_PIPE, which the C library maps to EINVAL and EPIPE.
+  const DWORD system_error = GetLastError();
+  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ? EPIPE : error;
 }
 
 }  // namespace hdrvue

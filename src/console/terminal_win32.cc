@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "console/safe_text.h"
 #include "console/terminal.h"
 #include "console/terminal_win32.h"
 #include "console/wide_text_win32.h"
@@ -41,6 +43,17 @@ bool window_chosen = false;
 // The status with which Windows programs end on Ctrl+C (0xC000013A).
 constexpr UINT kControlCExit = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
 
+// Input as escape sequences: an arrow comes as three key-down events, ESC [
+// A. A parent process may have left it set.
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+
+// Every input event that arrives within this time after a key-down belongs
+// to the same key press (its key-up, the other events of a key that comes
+// as several, the rest of a paste): milliseconds.
+constexpr ULONGLONG kKeyTail = 50;
+
 bool have_console() { return input != INVALID_HANDLE_VALUE; }
 
 HANDLE open_console(const wchar_t* name) {
@@ -63,16 +76,16 @@ void set_cursor_visible(BOOL visible) {
   SetConsoleCursorInfo(screen, &cursor);
 }
 
-// The console as it was found, with the cursor shown and unread keys
-// dropped. Whichever thread comes first gives it back; the other, if it
-// comes while that is under way, waits for it to be done.
+// The console as it was found, the cursor shown or hidden as it was, and
+// unread keys dropped. Whichever thread comes first gives it back; the
+// other, if it comes while that is under way, waits for it to be done.
 void give_console_back() {
   change_console([] {
     FlushConsoleInputBuffer(input);
     SetConsoleMode(input, saved_input_mode);
     SetConsoleMode(screen, saved_screen_mode);
     if (bold) SetConsoleTextAttribute(screen, saved_attributes);
-    set_cursor_visible(TRUE);
+    set_cursor_visible(saved_cursor.bVisible);
     hold = Hold::given_back;
   });
 }
@@ -144,6 +157,16 @@ bool is_modifier(WORD key) {
   }
 }
 
+// Drops every input event that arrives within the tail time after a key
+// press began: it is part of that key press, not the next one.
+void drop_key_tail() {
+  const ULONGLONG start = GetTickCount64();
+  for (ULONGLONG waited = 0; waited < kKeyTail; waited = GetTickCount64() - start) {
+    if (WaitForSingleObject(input, static_cast<DWORD>(kKeyTail - waited)) != WAIT_OBJECT_0) return;
+    FlushConsoleInputBuffer(input);
+  }
+}
+
 }  // namespace
 
 void console_open() {
@@ -168,9 +191,12 @@ void console_open() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 
   AcquireSRWLockExclusive(&hold_lock);
-  // No echo and no line editing; Ctrl+C stays a signal, not a key.
+  // No echo and no line editing, keys as key events, not escape sequences;
+  // Ctrl+C stays a signal, not a key.
   const DWORD key_mode =
-      (in_mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT)) | ENABLE_PROCESSED_INPUT;
+      (in_mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT |
+                                     ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+      ENABLE_PROCESSED_INPUT;
   SetConsoleMode(input, key_mode);
   // Line feeds move to the next line whatever mode the console was left in.
   // No escape sequences are needed: bold is an attribute of the console.
@@ -189,12 +215,15 @@ void console_show_cursor() {
   change_console([] { set_cursor_visible(TRUE); });
 }
 
-void console_set_bold(bool on) {
-  change_console([on] {
+bool console_set_bold(bool on) {
+  bool held = false;
+  change_console([on, &held] {
     const WORD attributes =
         on ? static_cast<WORD>(saved_attributes | FOREGROUND_INTENSITY) : saved_attributes;
     if (SetConsoleTextAttribute(screen, attributes)) bold = on;
+    held = true;
   });
+  return held;
 }
 
 void console_clear_screen() {
@@ -219,24 +248,46 @@ void console_set_position(int row, int column) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
     const SMALL_RECT shown = drawing_window(info);
-    SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(shown.Left + column - 1),
-                                           static_cast<SHORT>(shown.Top + row - 1)});
+    // A place beyond the window's last row or column is taken as that row
+    // or column, as a terminal takes it: outside the buffer the console
+    // would refuse it, and the text would run on from the cursor.
+    const int top = shown.Top + std::clamp(row, 1, shown.Bottom - shown.Top + 1) - 1;
+    const int left = shown.Left + std::clamp(column, 1, shown.Right - shown.Left + 1) - 1;
+    SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)});
   });
 }
 
 void console_write_text(const char* text) {
-  if (have_console()) write_console(screen, text, std::strlen(text));
+  change_console([text] {
+    // A text that ends in the buffer's last column leaves the cursor there,
+    // as a terminal leaves it: the console would move it on to the next row
+    // at once, and from the last row scroll the whole window up.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    DWORD mode = 0;
+    const bool fits =
+        GetConsoleScreenBufferInfo(screen, &info) && GetConsoleMode(screen, &mode) &&
+        info.dwCursorPosition.X + display_width(text) <= static_cast<unsigned>(info.dwSize.X);
+    if (fits) SetConsoleMode(screen, mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
+    write_console(screen, text, std::strlen(text));
+    if (fits) SetConsoleMode(screen, mode);
+  });
 }
 
 KeyWait console_wait_key() {
   if (!have_console()) return KeyWait::pressed;
+  // Keys typed before the wait (Enter pressed again after the command, keys
+  // pressed while the report was written) are not an answer to it.
+  FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::pressed;
     if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) return KeyWait::pressed;
+    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) {
+      drop_key_tail();
+      return KeyWait::pressed;
+    }
   }
 }
 

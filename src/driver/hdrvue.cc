@@ -67,9 +67,11 @@ const char* shown_name(char* name_copy) {
 
 // The refusal for a file that is there but cannot be opened or read (its
 // permissions, a failing disk, a pipe): names it as the not-found message
-// does, with the system's text for `error`, then status 1.
-[[noreturn]] void refuse_unreadable(char* name_copy, int error) {
-  print_refusal("\n%s could not be read: %s.\n", shown_name(name_copy), std::strerror(error));
+// does, with `reason`, or without one the system's text for `error`, then
+// status 1.
+[[noreturn]] void refuse_unreadable(char* name_copy, int error, const char* reason = nullptr) {
+  print_refusal("\n%s could not be read: %s.\n", shown_name(name_copy),
+                reason != nullptr ? reason : std::strerror(error));
   leave_with_status(1);
 }
 
@@ -139,7 +141,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
     case InputFile::Refusal::not_found:
       refuse_missing_file(name_copy);
     case InputFile::Refusal::unreadable:
-      refuse_unreadable(name_copy, input.error);
+      refuse_unreadable(name_copy, input.error, input.reason);
   }
   FILE* file = input.stream;
 

@@ -14,6 +14,9 @@ struct InputFile {
   FILE* stream;
   Refusal refusal;
   int error;  // the errno, for Refusal::unreadable
+  // The system's own words for why, where they say more than the errno's
+  // text (a file held open by another program); nullptr otherwise.
+  const char* reason = nullptr;
 };
 
 // Opens the file called `name` (UTF-8) for binary reading, without ever

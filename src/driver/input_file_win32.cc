@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "console/wide_text_win32.h"
 #include "driver/input_file.h"
@@ -11,7 +13,29 @@
 namespace hdrvue {
 namespace {
 
-InputFile refused(InputFile::Refusal refusal, int error = 0) { return {nullptr, refusal, error}; }
+InputFile refused(InputFile::Refusal refusal, int error = 0, const char* reason = nullptr) {
+  return {nullptr, refusal, error, reason};
+}
+
+// The system's own words for `error`, in the user's language, on one line
+// and without the period that ends them; nullptr when it has none.
+const char* system_words(DWORD error) {
+  static std::string words;
+  wchar_t text[512];
+  // FORMAT_MESSAGE_MAX_WIDTH_MASK: the line breaks of the text become spaces.
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+      nullptr, error, 0, text, sizeof text / sizeof text[0], nullptr);
+  if (length == 0) return nullptr;
+  std::wstring_view line(text, length);
+  while (!line.empty() && (line.back() == L' ' || line.back() == L'\r' || line.back() == L'\n')) {
+    line.remove_suffix(1);
+  }
+  if (!line.empty() && line.back() == L'.') line.remove_suffix(1);
+  if (line.empty()) return nullptr;
+  words = narrow(std::wstring(line).c_str());
+  return words.c_str();
+}
 
 bool equal_ignoring_case(const char* text, std::size_t length, const char* upper) {
   if (std::strlen(upper) != length) return false;
@@ -60,9 +84,11 @@ InputFile refused_for_open_error(DWORD error) {
     case ERROR_DIRECTORY:
       return refused(InputFile::Refusal::not_found);
     case ERROR_ACCESS_DENIED:
+      return refused(InputFile::Refusal::unreadable, EACCES);
     case ERROR_SHARING_VIOLATION:  // held open by the program that owns it
     case ERROR_LOCK_VIOLATION:
-      return refused(InputFile::Refusal::unreadable, EACCES);
+      // "Permission denied" would send the user to the file's permissions.
+      return refused(InputFile::Refusal::unreadable, EACCES, system_words(error));
     case ERROR_TOO_MANY_OPEN_FILES:
       return refused(InputFile::Refusal::unreadable, EMFILE);
     case ERROR_NOT_ENOUGH_MEMORY:
@@ -73,17 +99,27 @@ InputFile refused_for_open_error(DWORD error) {
   }
 }
 
+// True when the name is, as far as its attributes tell, no file to open:
+// opening a device can itself be an action (a serial port raises its lines),
+// as it can be under Wine for the Unix side's devices and FIFOs (a FIFO's
+// waiting writer is let go). Wine answers the attribute query for those,
+// neither a file nor a directory, with ERROR_INVALID_PARAMETER.
+bool is_no_file(const wchar_t* name) {
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_INVALID_PARAMETER;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 }  // namespace
 
 InputFile open_input(const char* name) {
   if (is_dos_device_name(name)) return refused(InputFile::Refusal::not_found);
   // The wide API opens any name, whatever the code page.
   const std::wstring wide = widen(name);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return refused(InputFile::Refusal::not_found);
-  }
-  // Shared as the C library shares it: others may go on reading and writing.
+  if (is_no_file(wide.c_str())) return refused(InputFile::Refusal::not_found);
+  // The name may name another file by now: the type is checked again once
+  // it is open. Shared as the C library shares it: others may go on reading
+  // and writing.
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
