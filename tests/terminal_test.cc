@@ -134,7 +134,7 @@ struct RunSetup {
   int rows = kRows;
   int columns = kColumns;
   // With `in_bash`, the terminal runs an interactive bash (job control on,
-  // prompt "$ ") instead of the program; the test types the commands.
+  // prompt "[N]$ ") instead of the program; the test types the commands.
   bool in_bash = false;
   // Typed on the terminal before the program starts.
   std::string typed_ahead;
@@ -402,7 +402,9 @@ class Session {
   }
 
   [[noreturn]] void exec_bash() {
-    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "PS1=$ ", "HOME=/nonexistent"};
+    // The prompt shows the number of the command it reads: "[1]$ ".
+    std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "PS1=[\\#]$ ",
+                                            "HOME=/nonexistent"};
     if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
     std::vector<char*> env;
     for (std::string& e : env_strings) env.push_back(e.data());
@@ -875,10 +877,12 @@ class Bash {
 
   // Types `line` at the shell's next prompt: the first one, or the one
   // after the command typed before. Typed earlier, the line would go to the
-  // program still running.
+  // program still running. The prompts are numbered (the shell redraws a
+  // prompt when a typed line wraps): the next is the one of the next number.
   void type(const std::string& line) {
-    const std::size_t seen = prompts_used_++;
-    ASSERT_TRUE(session_.wait_for([&](const Screen&) { return prompts() > seen; }))
+    const std::string prompt = "[" + std::to_string(++commands_typed_) + "]$ ";
+    ASSERT_TRUE(session_.wait_for(
+        [&](const Screen&) { return session_.raw().find(prompt) != std::string::npos; }))
         << session_.raw();
     session_.send(line + "\r");
   }
@@ -894,17 +898,8 @@ class Bash {
     setup.in_bash = true;
     return setup;
   }
-  std::size_t prompts() const {
-    const std::string& raw = session_.raw();
-    std::size_t count = 0;
-    for (std::size_t at = raw.find("$ "); at != std::string::npos; at = raw.find("$ ", at + 2)) {
-      ++count;
-    }
-    return count;
-  }
-
   Session session_;
-  std::size_t prompts_used_ = 0;
+  int commands_typed_ = 0;
 };
 
 using InBash = Terminal;
