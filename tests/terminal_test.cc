@@ -839,7 +839,7 @@ TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
   }
 }
 
-// SIGPIPE while the terminal is held (the message on lost output written to
+// SIGPIPE while the terminal is held (the message on output not written, to
 // a standard error that nobody reads): the terminal is given back first.
 TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
   RunSetup setup = with_output(Output::file);

@@ -6,11 +6,11 @@ decodes it, and the page of each mark.
     tools/code_pages.py > src/table/code_page_tables.cc
     tools/code_pages.py --check src/table/code_page_tables.cc
 
-Pages of one byte a character keep the characters of bytes 0x80 to 0xFF.
-Pages of two bytes a character keep the characters of lone bytes 0x80 to
-0xFF, and a two-level table of pairs: for each lead byte the span of trail
-bytes from its first to its last character, and the characters of that
-span, 0 where the codec has none. A lead byte that is a character alone
+Single-byte code pages keep the characters of bytes 0x80 to 0xFF.
+Double-byte code pages keep the characters of lone bytes 0x80 to 0xFF, and
+a two-level table of pairs: for each lead byte the span of trail bytes
+from its first to its last character, and the characters of that span, 0
+where the codec has none. A lead byte that is a character alone
 leads no pair. No page decodes a byte of 0x80 or more to U+0000, so 0
 stands for a byte or pair the codec leaves undefined.
 """

@@ -6,8 +6,8 @@
 // so that the screen can be drawn again; otherwise standard output is
 // buffered in the ordinary way. The text is written in the character set of
 // the user's locale (see character_set.h). The first write error is
-// remembered so that the program can report lost output instead of
-// claiming success.
+// remembered so that the program can report output that was not written
+// instead of claiming success.
 #pragma once
 
 #include <cstdarg>

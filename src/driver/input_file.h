@@ -8,7 +8,7 @@ namespace hdrvue {
 struct InputFile {
   enum class Refusal {
     none,        // `stream` is open for binary reading
-    not_found,   // the name names no file: nothing there, or a directory or device
+    not_found,   // nothing there, or a directory or device: no file to report on
     unreadable,  // a file is there but cannot be read; `error` says why
   };
   FILE* stream;
