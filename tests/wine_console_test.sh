@@ -47,7 +47,9 @@ start() {
 screen() { tmux -L "$socket" capture-pane -p; }
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 cursor_shown() { [ "$(tmux -L "$socket" display -p '#{cursor_flag}')" = 1 ]; }
-keys() { tmux -L "$socket" send-keys "$@"; }
+# A key wait drops what was typed before it began: the keys go a moment
+# after the screen that comes before the wait has shown.
+keys() { sleep 0.2; tmux -L "$socket" send-keys "$@"; }
 
 # Waits up to 20 s for TEXT on the screen.
 wait_text() {

@@ -96,7 +96,10 @@ blank_but() {
 }
 # Sends KEY (xdotool's name) to the console window, through the desktop
 # that holds it. A key that does not arrive shows in the waits that follow.
+# A key wait drops what was typed before it began: the key goes a moment
+# after the screen that comes before the wait has shown.
 press() {
+  sleep 0.2
   w=$(DISPLAY=$display xdotool search --onlyvisible --name "^$desktop " 2>/dev/null | head -1)
   [ -n "$w" ] || return 0
   DISPLAY=$display timeout 10 xdotool windowactivate --sync "$w" key "$1" 2>/dev/null || true
