@@ -902,7 +902,12 @@ class Bash {
   int commands_typed_ = 0;
 };
 
-using InBash = Terminal;
+class InBash : public Terminal {
+ protected:
+  void SetUp() override {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  }
+};
 
 // Whenever the program is stopped (by SIGTTOU from the background, by
 // Ctrl-Z), SIGTERM still ends it once it is continued: nothing that can
