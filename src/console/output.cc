@@ -107,14 +107,15 @@ void vprint(const char* format, va_list args) {
     return;
   }
   // Kept for a screen; for a file or pipe only until it is written.
-  const std::size_t start = flush_each ? printed.size : 0;
-  if (!flush_each) printed.size = 0;
-  if (const int error = format_into(printed, format, args); error != 0) {
+  TextBuffer text;
+  TextBuffer& into = flush_each ? printed : text;
+  const std::size_t start = into.size;
+  if (const int error = format_into(into, format, args); error != 0) {
     note_error(error);
-    return;
+  } else {
+    write_out(into.data + start, into.size - start);
   }
-  write_out(printed.data + start, printed.size - start);
-  if (!flush_each) printed.size = 0;
+  std::free(text.data);
 }
 
 void vprint_to(FILE* target, const char* format, va_list args) {

@@ -160,9 +160,7 @@ void take_terminal() {
   if (terminal_mode == given_back) return;
   termios mode;
   if (tcgetattr(tty, &mode) != 0) return;
-  if (!same_mode(mode, key_mode)) {
-    if (tcsetattr(tty, TCSANOW, &key_mode) == 0) terminal_mode = keys_mode;
-  } else {
+  if (same_mode(mode, key_mode) || tcsetattr(tty, TCSANOW, &key_mode) == 0) {
     terminal_mode = keys_mode;
   }
   if (cursor_hidden) write_sequence(kHideCursor);
