@@ -37,6 +37,16 @@ void print_refusal(const char* format, ...) {
   va_end(args);
 }
 
+// Prints a message of the program's own to standard error only, in the
+// locale's character set.
+void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprint_to(stderr, format, args);
+  va_end(args);
+}
+
 void print_usage() {
   print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal,
                 kBold, kNormal);
@@ -72,6 +82,13 @@ const char* shown_name(char* name_copy) {
 [[noreturn]] void refuse_unreadable(char* name_copy, int error, const char* reason = nullptr) {
   print_refusal("\n%s could not be read: %s.\n", shown_name(name_copy),
                 reason != nullptr ? reason : std::strerror(error));
+  leave_with_status(1);
+}
+
+// Standard output is the file named: nothing goes to it, so the file stays
+// as it was.
+[[noreturn]] void refuse_output_onto_input(char* name_copy) {
+  print_error("hdrvue: %s: input file is output file\n", shown_name(name_copy));
   leave_with_status(1);
 }
 
@@ -144,6 +161,8 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
       refuse_unreadable(name_copy, input.error, input.reason);
   }
   FILE* file = input.stream;
+  // A report written onto the table would change the bytes it reports on.
+  if (is_same_file(file, stdout)) refuse_output_onto_input(name_copy);
 
   switch (classify_by_name(name_copy)) {
     case Report::table:

@@ -28,4 +28,10 @@ struct InputFile {
 // name that exists is unreadable with the system's reason.
 InputFile open_input(const char* name);
 
+// True when `input` and `output` are one file (on Unix the same device and
+// inode, on Windows the same volume serial number and file index): a report
+// written to `output` would change the file it reports on, as
+// `hdrvue orders.dbf >> orders.dbf` would.
+bool is_same_file(FILE* input, FILE* output);
+
 }  // namespace hdrvue

@@ -102,4 +102,11 @@ InputFile open_input(const char* name) {
   return {stream, InputFile::Refusal::none, 0};
 }
 
+bool is_same_file(FILE* input, FILE* output) {
+  struct stat in;
+  struct stat out;
+  return fstat(fileno(input), &in) == 0 && fstat(fileno(output), &out) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 }  // namespace hdrvue

@@ -149,4 +149,16 @@ InputFile open_input(const char* name) {
   return {stream, InputFile::Refusal::none, 0};
 }
 
+bool is_same_file(FILE* input, FILE* output) {
+  BY_HANDLE_FILE_INFORMATION in;
+  BY_HANDLE_FILE_INFORMATION out;
+  const intptr_t in_handle = _get_osfhandle(_fileno(input));
+  const intptr_t out_handle = _get_osfhandle(_fileno(output));
+  return in_handle != -1 && out_handle != -1 &&
+         GetFileInformationByHandle(reinterpret_cast<HANDLE>(in_handle), &in) &&
+         GetFileInformationByHandle(reinterpret_cast<HANDLE>(out_handle), &out) &&
+         in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+}
+
 }  // namespace hdrvue
