@@ -738,17 +738,19 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
       ASSERT_TRUE(next_change()) << "the mode as found, on the way out";
     }
     run.send(c.keys);
-    if (c.keys[0] == '\x1a') {
+    if (c.keys[0] == '\x1a' && !c.at_the_end) {
       ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
       EXPECT_TRUE(same_mode(run.now(), run.before())) << "while stopped";
       run.resume();
-      if (!c.at_the_end) {
-        ASSERT_TRUE(run.wait_for_text("Dialect"));
-        ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
-        run.press("x");
-        ASSERT_TRUE(run.wait_for(closing_screen_shown));
-        run.press("x");
-      }
+      ASSERT_TRUE(run.wait_for_text("Dialect"));
+      ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
+      run.press("x");
+      ASSERT_TRUE(run.wait_for(closing_screen_shown));
+      run.press("x");
+      ASSERT_TRUE(run.wait_exit(10s));
+      EXPECT_EQ(run.exit_status(), 0);
+    } else if (c.keys[0] == '\x1a') {
+      // After the last key there is nothing left to stop for: the run ends.
       ASSERT_TRUE(run.wait_exit(10s));
       EXPECT_EQ(run.exit_status(), 0);
     } else {

@@ -17,8 +17,15 @@ namespace hdrvue {
 // Finds the console, saves its mode once and puts it in the no-echo,
 // one-key mode that the key waits need (Ctrl-C keeps working). Installs the
 // handlers that give the console back on Ctrl-C and the other signals or
-// events that end the program, and on Ctrl-Z until the job is resumed.
-void console_open();
+// events that end the program, and on Ctrl-Z until the job is resumed. On a
+// Unix terminal the mode is set only while the program's process group is
+// the terminal's foreground group: started in the background, the program
+// stops until it is brought to the foreground, as less and vim do. Returns
+// false when there is a terminal whose keys the program cannot read: its
+// process group is in the background and cannot be stopped to wait for the
+// foreground (an orphaned group: `(hdrvue f.dbf &)`, a script that started
+// it in the background and has ended). Nothing is then changed.
+bool console_open();
 
 // Puts back the terminal's saved mode, drops keys typed but not yet read
 // and shows the cursor. Safe to call more than once, or without console_open().
@@ -38,9 +45,13 @@ void console_write_text(const char* text);
 
 // What ended a key wait.
 enum class KeyWait {
-  pressed,  // a key press, the end of input, or no console to wait on
-  resumed,  // the program was stopped and has been resumed: the screen may
-            // hold what others wrote meanwhile; draw it again and wait again
+  pressed,     // a key press
+  no_console,  // there is no console to wait on
+  redraw,      // the screen must be drawn again and the wait begun again:
+               // the program was stopped and has been resumed (the screen
+               // holds what others wrote meanwhile), or the window was resized
+  lost,        // the terminal was hung up or can no longer be read: no key
+               // can ever come
 };
 
 // Waits for one key press and takes all of it, without echo. Input that is
@@ -49,9 +60,10 @@ enum class KeyWait {
 // every byte that arrives within 50 ms after it, whatever they are (the
 // bytes of a function key, of a character, of a terminal's reply, of a
 // paste); on the Windows console it is one key-down event of a key that
-// types something or of a named key (a modifier pressed alone does not
-// count). Returns at once when there is no console, or when the terminal
-// reports end of input.
+// types something or of a named key (a modifier pressed alone, or a key
+// held down and repeating, does not count). Ctrl-Z during the wait gives
+// the terminal back and stops the program; where nothing can stop it (no
+// job control) the wait goes on in its own mode.
 KeyWait console_wait_key();
 
 // The size of the console's window, in rows and columns; both 0 when it

@@ -1,8 +1,8 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,58 +14,57 @@
 #include <cstring>
 
 #include "console/descriptor_posix.h"
+#include "console/key_time_posix.h"
 
 namespace hdrvue {
 namespace {
 
-// State shared with the signal handlers. `saved_mode` and `key_mode` are
-// written once, before any handler is installed, and only read afterwards.
+// State shared with the signal handlers. `found_mode` and `key_wait_mode`
+// are written once, before any handler is installed, and only read
+// afterwards.
 int tty = -1;
 bool escapes = false;
-termios saved_mode;
-termios key_mode;
+termios found_mode;     // the terminal's mode when the program started
+termios key_wait_mode;  // no echo, one byte at a time, Ctrl-C kept
 
-// Who holds the terminal's mode. A change of the mode and of this record is
-// one step: made with the handled signals blocked, so no handler ever sees
-// the one without the other.
-enum TerminalMode : sig_atomic_t {
-  as_found,     // the mode the program found (at start, or while stopped)
-  keys_mode,    // the program's key-wait mode
-  given_back,   // as found, for good: the run is over, nothing takes it again
+// Whose mode the terminal is in. A change of the mode and of this record is
+// one step: made with the held signals blocked, so no handler ever sees the
+// one without the other.
+enum ModeHeld : sig_atomic_t {
+  mode_as_found,  // the mode the program found (at start, or while stopped)
+  mode_for_keys,  // the program's key-wait mode
+  mode_given_up,  // as found, for good: the run is over, nothing takes it again
 };
-volatile sig_atomic_t terminal_mode = as_found;
+volatile sig_atomic_t mode_held = mode_as_found;
 volatile sig_atomic_t cursor_hidden = 0;
-// Set when the program is continued after a stop; the next key wait takes
-// the terminal again and has the screen drawn again.
-volatile sig_atomic_t resumed = 0;
+
+// What the handlers of the signals that do not end the program record; the
+// key wait acts on them, in the main flow.
+volatile sig_atomic_t stop_asked = 0;      // Ctrl-Z
+volatile sig_atomic_t window_resized = 0;  // SIGWINCH
+volatile sig_atomic_t continued = 0;       // SIGCONT, after any stop
 
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
-
-// How long the rest of a key press may take to follow its first byte.
-constexpr long kKeyTailNanoseconds = 50L * 1000 * 1000;
 
 // The signals that end the program; each gives the terminal back first.
 // SIGPIPE comes only from standard error here: piped output never holds
 // the terminal.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Every signal whose handler touches the terminal.
-sigset_t handled_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number : kFatalSignals) sigaddset(&set, signal_number);
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  return set;
-}
+// The signals whose handlers only record that they came.
+constexpr int kRecordedSignals[] = {SIGTSTP, SIGWINCH, SIGCONT};
 
 // The handled signals, and the two with which the system stops a job that
 // uses the terminal from the background: while they are blocked, no call
-// stops the process, so no signal that ends it waits behind a stop.
+// stops the process, so no signal that ends it waits behind a stop, and no
+// handler runs halfway through a change of the terminal.
 sigset_t held_signals() {
-  sigset_t set = handled_signals();
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kFatalSignals) sigaddset(&set, signal_number);
+  for (const int signal_number : kRecordedSignals) sigaddset(&set, signal_number);
   sigaddset(&set, SIGTTOU);
   sigaddset(&set, SIGTTIN);
   return set;
@@ -77,19 +76,21 @@ class SignalsHeld {
  public:
   SignalsHeld() {
     const sigset_t set = held_signals();
-    sigprocmask(SIG_BLOCK, &set, &open_);
+    sigprocmask(SIG_BLOCK, &set, &before_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-  // The signal mask from before: what a wait opens again.
-  const sigset_t& open() const { return open_; }
+  // The signal mask from before, which a wait opens again for its length.
+  const sigset_t& mask_before() const { return before_; }
 
  private:
-  sigset_t open_;
+  sigset_t before_;
 };
 
+// Writes all of `text` to the terminal, or as much as it takes: a terminal
+// that fails a write (hung up) gets no more. Async-signal-safe.
 void write_all(const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t n = write(tty, text, length);
@@ -116,62 +117,88 @@ bool same_mode(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Waits until the program is in the foreground, with every signal open:
-// from the background, setting the terminal's mode (here its own mode
-// again, which changes nothing) makes the system stop the job with SIGTTOU
-// until the shell brings it to the foreground, as it stops less or vim; a
-// signal that ends the program ends it meanwhile. Returns false when the
-// terminal cannot be taken: an orphaned process group, which the system
-// answers with EIO. Where SIGTTOU is ignored the system lets a background
-// job change the terminal, and so does this.
+// True when the terminal is still in the key-wait mode the program set.
+// Async-signal-safe.
+bool still_in_key_wait_mode() {
+  termios mode;
+  return tcgetattr(tty, &mode) == 0 && same_mode(mode, key_wait_mode);
+}
+
+// The terminal as it was found, with the cursor shown; `then` records whose
+// mode it is now. In the foreground the mode the program set is put back.
+// In the background it is put back only where the terminal is still in it:
+// otherwise the shell or the job in the foreground has set a mode of its
+// own meanwhile, which is theirs. Async-signal-safe; called with the held
+// signals blocked, so it never stops the process.
+void give_terminal_back(ModeHeld then) {
+  if (tty < 0) return;
+  if (mode_held == mode_for_keys) {
+    if (in_foreground()) {
+      tcsetattr(tty, TCSAFLUSH, &found_mode);
+    } else if (still_in_key_wait_mode()) {
+      tcsetattr(tty, TCSANOW, &found_mode);  // the input is another job's to keep
+    }
+  }
+  if (mode_held != mode_given_up) mode_held = then;
+  if (cursor_hidden) write_sequence(kShowCursor);
+}
+
+bool signal_can_stop(int signal_number) {
+  struct sigaction action;
+  sigset_t blocked;
+  if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return false;
+  return sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && !sigismember(&blocked, signal_number);
+}
+
+// Waits until the program is in the foreground, with every signal as the
+// program found it, so that a signal that ends the program ends it
+// meanwhile. From the background, setting the terminal's mode (here its own
+// mode again, which changes nothing) makes the system stop the job with
+// SIGTTOU until the shell brings it to the foreground, as it stops less or
+// vim. Where SIGTTOU is ignored the system lets the change through instead;
+// the job then stops itself with SIGTTIN, as a read from the background
+// would stop it. Returns false when the program cannot be stopped to wait:
+// the system answers EIO for an orphaned process group, or discards the
+// stop signal, and SIGTTIN may be ignored too.
 bool wait_for_foreground() {
   while (!in_foreground()) {
+    continued = 0;
     termios mode;
     if (tcgetattr(tty, &mode) != 0) return false;
     if (tcsetattr(tty, TCSANOW, &mode) != 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (!in_foreground()) return true;
+    if (in_foreground()) return true;
+    if (continued) continue;  // stopped, and continued in the background
+    if (!signal_can_stop(SIGTTIN)) return false;
+    kill(0, SIGTTIN);  // the whole group, as the system stops it for a read
+    if (!continued && !in_foreground()) return false;  // nothing stopped it
   }
   return true;
-}
-
-// The terminal as it was found, with the cursor shown; `then` records who
-// holds it now. The mode is left alone while another process group is in
-// the foreground: the terminal is theirs then, and the shell puts its own
-// mode back when a job stops. Async-signal-safe; called with the held
-// signals blocked, so it never stops the process.
-void give_terminal_back(TerminalMode then) {
-  if (tty < 0) return;
-  if (terminal_mode == keys_mode && in_foreground()) tcsetattr(tty, TCSAFLUSH, &saved_mode);
-  if (terminal_mode != given_back) terminal_mode = then;
-  if (cursor_hidden) write_sequence(kShowCursor);
 }
 
 // The key-wait mode, and the cursor hidden if it was, once the program is in
 // the foreground, unless the run is over. The mode is set only where it is
 // not already the key-wait mode: after a stop the shell has put its own
-// back. Main flow only.
-void take_terminal() {
-  if (tty < 0 || terminal_mode == given_back) return;
-  if (!wait_for_foreground()) return;
-  const SignalsHeld held;
-  if (terminal_mode == given_back) return;
-  termios mode;
-  if (tcgetattr(tty, &mode) != 0) return;
-  if (same_mode(mode, key_mode) || tcsetattr(tty, TCSANOW, &key_mode) == 0) {
-    terminal_mode = keys_mode;
+// back. Returns false when the terminal cannot be taken. Main flow only.
+bool take_terminal() {
+  for (;;) {
+    if (mode_held == mode_given_up) return true;
+    if (!wait_for_foreground()) return false;
+    const SignalsHeld held;
+    // With SIGTTOU held a change from the background would go through.
+    if (!in_foreground()) continue;
+    if (mode_held == mode_given_up) return true;
+    termios mode;
+    if (tcgetattr(tty, &mode) != 0) return false;
+    if (!same_mode(mode, key_wait_mode) && tcsetattr(tty, TCSANOW, &key_wait_mode) != 0) {
+      return false;
+    }
+    mode_held = mode_for_keys;
+    if (cursor_hidden) write_sequence(kHideCursor);
+    return true;
   }
-  if (cursor_hidden) write_sequence(kHideCursor);
-}
-
-// True, once, when the program was continued since the last call.
-bool take_resume() {
-  const SignalsHeld held;
-  const bool was = resumed != 0;
-  resumed = 0;
-  return was;
 }
 
 void unblock(int signal_number) {
@@ -182,14 +209,18 @@ void unblock(int signal_number) {
 }
 
 void on_fatal_signal(int signal_number) {
-  give_terminal_back(given_back);
+  give_terminal_back(mode_given_up);
   // End the way this signal ends a program, so the parent sees it.
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
   raise(signal_number);
 }
 
-void on_stop_signal(int signal_number);
+void on_recorded_signal(int signal_number) {
+  if (signal_number == SIGTSTP) stop_asked = 1;
+  if (signal_number == SIGWINCH) window_resized = 1;
+  if (signal_number == SIGCONT) continued = 1;
+}
 
 // Each handler runs with all the held signals blocked, so that none
 // interrupts another halfway through a change of the terminal and none of
@@ -202,35 +233,30 @@ void install(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Ctrl-Z: the terminal given back, then the stop. The program takes the
-// terminal again in its main flow once it is continued and in the
-// foreground; a signal that ends it while stopped ends it when it is
-// continued, as soon as this handler returns.
-void on_stop_signal(int signal_number) {
-  const int saved_errno = errno;
-  give_terminal_back(as_found);
-  signal(signal_number, SIG_DFL);
-  unblock(signal_number);
-  raise(signal_number);  // stops here until the job is continued
-  // Blocked again before the handler is back: a second Ctrl-Z waits.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  install(signal_number, on_stop_signal);
-  errno = saved_errno;
-}
-
-// Also after SIGSTOP, which no handler sees: the shell has put its own mode
-// back meanwhile and written on the screen.
-void on_continue(int) { resumed = 1; }
-
 // Installs `handler` unless the signal was ignored when the program started.
 void catch_signal(int signal_number, void (*handler)(int)) {
   struct sigaction current;
   if (sigaction(signal_number, nullptr, &current) != 0) return;
   if (current.sa_handler == SIG_IGN) return;
   install(signal_number, handler);
+}
+
+// Ctrl-Z, in the main flow: the terminal given back, then the stop, as the
+// system would have stopped the program. Where there is no job control
+// (tmux new-window, xterm -e, ssh -t, script: an orphaned process group)
+// the system discards the stop and this returns at once. Either way the
+// program takes the terminal again, once in the foreground. True when the
+// program was stopped and continued.
+bool stop_for_the_shell() {
+  {
+    const SignalsHeld held;
+    give_terminal_back(mode_as_found);
+  }
+  continued = 0;
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stops here until the job is continued
+  install(SIGTSTP, on_recorded_signal);
+  return continued != 0;
 }
 
 bool terminal_takes_escapes() {
@@ -244,81 +270,76 @@ timespec now() {
   return time;
 }
 
-// `time` plus `nanoseconds`.
-timespec later(timespec time, long nanoseconds) {
-  time.tv_nsec += nanoseconds;
-  time.tv_sec += time.tv_nsec / 1000000000L;
-  time.tv_nsec %= 1000000000L;
-  return time;
-}
-
 // What became of a wait for input.
-enum class Input { read, timed_out, continued, ended };
+enum class Input {
+  read,         // input came, and was taken
+  timed_out,    // the time given passed first
+  signalled,    // a signal was recorded: a stop, a resize or a resume
+  background,   // the terminal's input is another job's now
+  ended,        // a hang-up, or a terminal that can no longer be read
+};
 
-// Waits until the terminal has input, then reads what it has. `deadline`
-// (CLOCK_MONOTONIC) ends the wait, nullptr for none; a resume ends it too.
-// The check for a resume and the wait are one step: the signals are
-// opened only inside pselect().
-Input read_input(const timespec* deadline) {
+// Waits until the terminal has input, then reads what it has; for at most
+// `limit` nanoseconds when `limit` is not negative, else for as long as it
+// takes. A recorded signal ends
+// the wait too: the check for one and the wait are one step, since the
+// signals are opened only inside ppoll().
+Input read_input(long long limit) {
   const SignalsHeld held;
+  const timespec left = timespec_of(limit >= 0 ? limit : 0);
   for (;;) {
-    if (resumed) return Input::continued;
-    timespec left = {};
-    if (deadline != nullptr) {
-      const timespec at = now();
-      left.tv_sec = deadline->tv_sec - at.tv_sec;
-      left.tv_nsec = deadline->tv_nsec - at.tv_nsec;
-      if (left.tv_nsec < 0) {
-        left.tv_nsec += 1000000000L;
-        --left.tv_sec;
-      }
-      if (left.tv_sec < 0) return Input::timed_out;
-    }
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(tty, &ready);
-    const int n = pselect(tty + 1, &ready, nullptr, nullptr, deadline != nullptr ? &left : nullptr,
-                          &held.open());
+    if (stop_asked || window_resized || continued) return Input::signalled;
+    pollfd terminal = {tty, POLLIN, 0};
+    const int n = ppoll(&terminal, 1, limit >= 0 ? &left : nullptr, &held.mask_before());
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) return Input::timed_out;
     if (n < 0) return Input::ended;
+    if (!in_foreground()) return Input::background;
     char bytes[256];
     const ssize_t got = read(tty, bytes, sizeof bytes);
     if (got > 0) return Input::read;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return Input::ended;  // a hang-up, or a terminal that can no longer be read
+    return Input::ended;
   }
 }
 
 }  // namespace
 
-void console_open() {
-  if (tty >= 0) return;
+bool console_open() {
+  if (tty >= 0) return true;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;  // no controlling terminal
+  if (fd < 0) return true;  // no controlling terminal: nothing to wait on
   fd = above_standard_streams(fd);
-  if (fd < 0) return;
-  if (tcgetattr(fd, &saved_mode) != 0) {
+  if (fd < 0) return true;
+  if (tcgetattr(fd, &found_mode) != 0) {
     close(fd);
-    return;
+    return true;
   }
   tty = fd;
   escapes = terminal_takes_escapes();
-  key_mode = saved_mode;
-  key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  key_mode.c_cc[VMIN] = 1;
-  key_mode.c_cc[VTIME] = 0;
+  key_wait_mode = found_mode;
+  key_wait_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  key_wait_mode.c_cc[VMIN] = 1;
+  key_wait_mode.c_cc[VTIME] = 0;
   for (const int signal_number : kFatalSignals) catch_signal(signal_number, on_fatal_signal);
-  catch_signal(SIGTSTP, on_stop_signal);
-  catch_signal(SIGCONT, on_continue);
-  take_terminal();
-  take_resume();  // nothing is on the screen yet to draw again
+  for (const int signal_number : kRecordedSignals) catch_signal(signal_number, on_recorded_signal);
+  if (!take_terminal()) {
+    // Nothing was changed: no handler needs the terminal any more.
+    close(tty);
+    tty = -1;
+    return false;
+  }
+  // Nothing is on the screen yet to draw again; a Ctrl-Z meanwhile stops
+  // the program at its first wait.
+  window_resized = 0;
+  continued = 0;
+  return true;
 }
 
 void console_close() {
   if (tty < 0) return;
   const SignalsHeld held;
-  give_terminal_back(given_back);
+  give_terminal_back(mode_given_up);
   cursor_hidden = 0;
 }
 
@@ -332,7 +353,7 @@ void console_hide_cursor() {
 void console_show_cursor() {
   if (tty < 0) return;
   const SignalsHeld held;
-  write_sequence(kShowCursor);
+  if (cursor_hidden) write_sequence(kShowCursor);
   cursor_hidden = 0;
 }
 
@@ -354,25 +375,42 @@ void console_write_text(const char* text) {
 }
 
 KeyWait console_wait_key() {
-  if (tty < 0) return KeyWait::pressed;
+  if (tty < 0) return KeyWait::no_console;
   for (;;) {
-    take_terminal();
+    if (!take_terminal()) return KeyWait::lost;
     // Only a key pressed during the wait counts: not the lines typed ahead
     // while the report was made, nor what a wait before left over.
     tcflush(tty, TCIFLUSH);
-    if (take_resume()) return KeyWait::resumed;
-    switch (read_input(nullptr)) {
-      case Input::continued:
-        continue;  // in the foreground again first, then drawn again
-      case Input::timed_out:
-      case Input::ended:
-        return KeyWait::pressed;
+    switch (read_input(-1)) {
       case Input::read:
         break;
+      case Input::signalled: {
+        bool redraw = window_resized != 0;
+        window_resized = 0;
+        if (stop_asked) {
+          stop_asked = 0;
+          redraw = stop_for_the_shell() || redraw;
+        }
+        if (continued) {  // also after SIGSTOP, which no handler sees
+          continued = 0;
+          redraw = true;
+        }
+        // In the foreground again first, then drawn again.
+        if (redraw && take_terminal()) return KeyWait::redraw;
+        continue;
+      }
+      case Input::background:
+        continue;  // stops until it is in the foreground again
+      case Input::timed_out:
+      case Input::ended:
+        return KeyWait::lost;
     }
-    // The rest of the key press: whatever arrives within its tail time.
-    const timespec end = later(now(), kKeyTailNanoseconds);
-    while (read_input(&end) == Input::read) {
+    // The rest of the key press: whatever arrives within 50 ms of its first
+    // byte. A signal meanwhile is acted on at the next wait.
+    const timespec first = now();
+    for (;;) {
+      const long long left = kKeyTailNanoseconds - nanoseconds_between(first, now());
+      if (left <= 0 || read_input(left) != Input::read) break;
     }
     return KeyWait::pressed;
   }

@@ -110,12 +110,29 @@ Report classify_by_name(char* name) {
 constexpr char kClosingTitle[] = "A Little Utility by";
 
 // Waits for a key. Each time the program is resumed meanwhile (after Ctrl-Z
-// and fg the screen holds what the shell wrote), clears the screen and has
-// `draw` show again what it showed.
+// and fg the screen holds what the shell wrote) or the window is resized,
+// clears the screen and has `draw` show again what it showed.
+// No key can be read from the terminal that holds the screen: the run ends
+// there, since waiting would never end and a key press it did not see is
+// not one the user gave.
+[[noreturn]] void refuse_lost_terminal() {
+  print_error("hdrvue: keys cannot be read from the terminal\n");
+  leave_with_status(1);
+}
+
 void wait_for_key(void (*draw)()) {
-  while (console_wait_key() == KeyWait::resumed) {
-    console_clear_screen();
-    draw();
+  for (;;) {
+    switch (console_wait_key()) {
+      case KeyWait::pressed:
+      case KeyWait::no_console:
+        return;
+      case KeyWait::redraw:
+        console_clear_screen();
+        draw();
+        break;
+      case KeyWait::lost:
+        refuse_lost_terminal();
+    }
   }
 }
 
@@ -135,7 +152,9 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   output_to(stdout);
   // Piped into a pager or another program, the report is for that program:
   // no screen to clear, no keys to wait for, the terminal left as it is.
-  if (!is_pipe(stdout)) console_open();
+  // A terminal whose keys cannot be read (the program's process group is in
+  // the background for good) is left as it is: nothing drawn, nothing read.
+  if (!is_pipe(stdout) && !console_open()) refuse_lost_terminal();
   console_hide_cursor();
   console_clear_screen();
 
