@@ -1,0 +1,391 @@
+// The program in a real pseudo-terminal: the screen model, the session and
+// its job-control shell, and the probe for the key wait.
+#include "pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "process_posix.h"
+
+namespace hdrvue::testing {
+
+Screen::Screen(int rows, int columns) : rows_(rows), columns_(columns) { clear(); }
+
+void Screen::feed(const std::string& bytes) {
+  for (char ch : bytes) feed(static_cast<unsigned char>(ch));
+}
+
+std::string Screen::row(int r) const {
+  std::string line = cells_[r - 1];
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::string Screen::text() const {
+  std::string all;
+  for (int r = 1; r <= rows_; ++r) all += row(r) + "\n";
+  return all;
+}
+
+void Screen::clear() { cells_.assign(rows_, std::string(columns_, ' ')); }
+
+void Screen::feed(unsigned char ch) {
+  if (!sequence_.empty()) {
+    sequence_ += static_cast<char>(ch);
+    if (sequence_.size() == 2 && ch != '[') {
+      sequence_.clear();
+    } else if (sequence_.size() > 2 && ch >= 0x40 && ch <= 0x7E) {
+      apply(sequence_.substr(2));
+      sequence_.clear();
+    }
+    return;
+  }
+  if (ch == 0x1B) {
+    sequence_ = "\x1b";
+    ++escapes_;
+  } else if (ch == '\r') {
+    column_ = 0;
+  } else if (ch == '\n') {
+    if (row_ < rows_ - 1) ++row_;
+  } else if (ch >= 0x20 && column_ < columns_) {
+    cells_[row_][column_++] = static_cast<char>(ch);
+  }
+}
+
+void Screen::apply(const std::string& csi) {
+  const char final = csi.back();
+  const std::string parameters = csi.substr(0, csi.size() - 1);
+  if (parameters == "?25" && final == 'l') cursor_visible_ = false;
+  if (parameters == "?25" && final == 'h') cursor_visible_ = true;
+  if (final == 'J' && parameters == "2") {
+    clear();
+    ++clears_;
+  }
+  if (final == 'H') {
+    int r = 1;
+    int c = 1;
+    std::sscanf(parameters.c_str(), "%d;%d", &r, &c);
+    row_ = r - 1;
+    column_ = c - 1;
+  }
+}
+
+std::string command_line(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& word : program_command(arguments)) {
+    if (!line.empty()) line += ' ';
+    line += "'" + word + "'";
+  }
+  return line;
+}
+
+RunSetup with_output(Output output) {
+  RunSetup setup;
+  setup.output = output;
+  return setup;
+}
+
+Session::Session(const std::vector<std::string>& arguments, const char* term,
+                 const char* stdout_path, bool as_job)
+    : Session(arguments, setup_of(term, stdout_path, as_job)) {}
+
+Session::Session(const std::vector<std::string>& arguments, const RunSetup& setup)
+    : setup_(setup), screen_(setup.rows, setup.columns) {
+  winsize size{static_cast<unsigned short>(setup.rows),
+               static_cast<unsigned short>(setup.columns), 0, 0};
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+
+  if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
+    std::abort();
+  }
+  tcgetattr(slave_, &before_);
+  if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
+  child_ = fork();
+  if (child_ == 0) {
+    close(master_);
+    login_tty(dup(slave_));  // new session, controlling terminal, fds 0 to 2
+    if (setup.output == Output::file) {
+      const int out = open(setup.stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      close(out);
+    } else if (setup.output == Output::pipe) {
+      dup2(out_pipe_[1], 1);
+    } else if (setup.output == Output::closed) {
+      close(1);
+    }
+    if (setup.stderr_to_closed_pipe) {
+      int unread[2];
+      if (pipe(unread) != 0) _exit(126);
+      close(unread[0]);
+      dup2(unread[1], 2);
+      close(unread[1]);
+    }
+    close(out_pipe_[0]);
+    close(out_pipe_[1]);
+    if (setup.in_bash) exec_bash();
+    if (setup.as_job) run_as_job(arguments);
+    exec_program(arguments);
+  }
+  close(shell_events_[1]);
+  close(shell_commands_[0]);
+  close(out_pipe_[1]);
+}
+
+Session::~Session() {
+  if (child_ > 0 && !exited_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+  close(shell_events_[0]);
+  close(shell_commands_[1]);
+  close(out_pipe_[0]);
+}
+
+std::string Session::piped_output() {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out_pipe_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+bool Session::wait_stopped(std::chrono::milliseconds timeout) {
+  return wait_for(
+      [&](const Screen&) {
+        pollfd ready = {shell_events_[0], POLLIN, 0};
+        char event;
+        return poll(&ready, 1, 0) == 1 && read(shell_events_[0], &event, 1) == 1;
+      },
+      timeout);
+}
+
+void Session::resume() { ASSERT_EQ(write(shell_commands_[1], "c", 1), 1); }
+
+bool Session::wait_for(const std::function<bool(const Screen&)>& done,
+                       std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done(screen_)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pump(20);
+  }
+  return true;
+}
+
+bool Session::wait_for_text(const std::string& text) {
+  return wait_for([&](const Screen& s) { return s.text().find(text) != std::string::npos; });
+}
+
+RunSetup Session::setup_of(const char* term, const char* stdout_path, bool as_job) {
+  RunSetup setup;
+  setup.term = term;
+  setup.output = stdout_path != nullptr ? Output::file : Output::terminal;
+  setup.stdout_path = stdout_path;
+  setup.as_job = as_job;
+  return setup;
+}
+
+void Session::write_on_screen(const std::string& text) {
+  ASSERT_EQ(write(slave_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+void Session::send(const std::string& keys) {
+  ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+bool Session::wait_key_wait(std::chrono::milliseconds timeout) {
+  if (!wait_for([&](const Screen&) { return program_waits_for_key(); }, timeout)) return false;
+  while (pump(0)) {
+  }  // all it wrote before the wait
+  return true;
+}
+
+void Session::press(const std::string& keys) {
+  ASSERT_TRUE(wait_key_wait()) << "no key wait began\n" << raw_;
+  send(keys);
+  ASSERT_TRUE(wait_for([&](const Screen&) { return !program_waits_for_key(); }));
+}
+
+bool Session::wait_exit(std::chrono::milliseconds timeout) {
+  exited_ = wait_for(
+      [&](const Screen&) { return waitpid(child_, &status_, WNOHANG) == child_; }, timeout);
+  if (exited_) pump(0);  // what it wrote last
+  return exited_;
+}
+
+int Session::exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+int Session::exit_signal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+termios Session::now() const {
+  termios mode;
+  tcgetattr(slave_, &mode);
+  return mode;
+}
+
+void Session::set_mode(const termios& mode) { tcsetattr(slave_, TCSANOW, &mode); }
+
+int Session::pending_input() const {
+  int count = 0;
+  ioctl(slave_, FIONREAD, &count);
+  return count;
+}
+
+bool Session::pump(int milliseconds) {
+  pollfd ready = {master_, POLLIN, 0};
+  if (poll(&ready, 1, milliseconds) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  raw_.append(buffer, static_cast<std::size_t>(n));
+  screen_.feed(std::string(buffer, static_cast<std::size_t>(n)));
+  return true;
+}
+
+// /proc/PID/wchan names the wait, and /proc/PID/syscall shows its time
+// limit (the fifth argument of select() and pselect(), the third of
+// ppoll(), null; of poll(), -1). Under qemu-user the emulator makes such a
+// call on the program's behalf.
+bool Session::program_waits_for_key() const {
+  for (const pid_t pid : processes_below(child_, !setup_.in_bash)) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    if (!std::getline(wchan, where)) continue;
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::vector<std::string> fields;  // the call's number, then its arguments
+    for (std::string field; syscall >> field;) fields.push_back(field);
+    if (fields.size() < 7) continue;
+    if (where == "do_select" && fields[5] == "0x0") return true;
+    if (where == "do_sys_poll" && (fields[3] == "0x0" || fields[3] == "0xffffffff")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<pid_t> Session::processes_below(pid_t root, bool with_root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t end_of_name = line.rfind(')');
+    if (end_of_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + end_of_name + 1, " %c %d", &state, &parent) != 2) continue;
+    parents.emplace_back(std::stoi(name), parent);
+  }
+  std::vector<pid_t> found = {root};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == found[i]) found.push_back(pid);
+    }
+  }
+  if (!with_root) found.erase(found.begin());
+  return found;
+}
+
+void Session::exec_program(const std::vector<std::string>& arguments) {
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
+  if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
+  env_strings.insert(env_strings.end(), setup_.environment.begin(), setup_.environment.end());
+  std::vector<char*> env;
+  for (std::string& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> command = program_command(arguments, setup_.binary);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execve(argv[0], argv.data(), env.data());
+  _exit(127);
+}
+
+void Session::exec_bash() {
+  // The prompt shows the number of the command it reads: "[1]$ ".
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "PS1=[\\#]$ ",
+                                          "HOME=/nonexistent"};
+  if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
+  std::vector<char*> env;
+  for (std::string& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
+  char bash[] = "/bin/bash";
+  char no_rc[] = "--norc";
+  char no_profile[] = "--noprofile";
+  char interactive[] = "-i";
+  char* argv[] = {bash, no_rc, no_profile, interactive, nullptr};
+  execve(argv[0], argv, env.data());
+  _exit(127);
+}
+
+void Session::run_as_job(const std::vector<std::string>& arguments) {
+  close(shell_events_[0]);
+  close(shell_commands_[1]);
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    exec_program(arguments);
+  }
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+    if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    tcsetpgrp(0, getpgrp());
+    if (write(shell_events_[1], "S", 1) != 1) _exit(126);
+    char command;
+    if (read(shell_commands_[0], &command, 1) != 1) _exit(126);
+    tcsetpgrp(0, job);
+    kill(-job, SIGCONT);
+  }
+}
+
+bool closing_screen_shown(const Screen& s) {
+  return s.row(10) == std::string(30, ' ') + "A Little Utility by" &&
+         s.row(11) == std::string(23, ' ') + kUnixCreditLine;
+}
+
+namespace {
+
+RunSetup bash_setup() {
+  RunSetup setup;
+  setup.in_bash = true;
+  return setup;
+}
+
+}  // namespace
+
+Bash::Bash() : session_({}, bash_setup()) {}
+
+void Bash::type(const std::string& line) {
+  const std::string prompt = "[" + std::to_string(++commands_typed_) + "]$ ";
+  ASSERT_TRUE(session_.wait_for(
+      [&](const Screen&) { return session_.raw().find(prompt) != std::string::npos; }))
+      << session_.raw();
+  session_.send(line + "\r");
+}
+
+bool Bash::shows(const std::string& text, std::chrono::milliseconds timeout) {
+  return session_.wait_for(
+      [&](const Screen& s) { return s.text().find(text) != std::string::npos; }, timeout);
+}
+
+}  // namespace hdrvue::testing

@@ -1,0 +1,202 @@
+// The program in a real pseudo-terminal, for the tests: a small model of
+// the screen, a session that starts the program (or an interactive bash) on
+// a terminal of its own and reads what it writes, and the probe that tells
+// when the program waits for a key.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hdrvue::testing {
+
+// The closing screen's credit line on Unix: it sends the reader to the man page.
+inline constexpr char kUnixCreditLine[] = "hdrvue authors -- see man hdrvue";
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+
+// Just enough of a terminal for what hdrvue writes: cursor positioning,
+// clearing, cursor visibility, carriage return and line feed. Bytes below
+// 0x20 other than these are dropped; Session::raw() has every byte.
+class Screen {
+ public:
+  explicit Screen(int rows = kRows, int columns = kColumns);
+
+  void feed(const std::string& bytes);
+
+  std::string row(int r) const;  // 1-based, trailing blanks removed
+  std::string text() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int escapes() const { return escapes_; }
+  int clears() const { return clears_; }
+
+ private:
+  void clear();
+  void feed(unsigned char ch);
+  void apply(const std::string& csi);
+
+  int rows_;
+  int columns_;
+  std::vector<std::string> cells_;
+  std::string sequence_;
+  int row_ = 0;
+  int column_ = 0;
+  bool cursor_visible_ = true;
+  int escapes_ = 0;
+  int clears_ = 0;
+};
+
+// Where the program's standard output goes in a Session.
+enum class Output { terminal, file, pipe, closed };
+
+struct RunSetup {
+  const char* term = "xterm";
+  Output output = Output::terminal;
+  const char* stdout_path = nullptr;  // for Output::file
+  // With `as_job`, the program runs as a job of a small job-control shell
+  // (its own process group in the foreground, the shell its parent), so
+  // that Ctrl-Z really stops it; see wait_stopped() and resume().
+  bool as_job = false;
+  const char* binary = HDRVUE_BINARY;
+  std::vector<std::string> environment;  // added to PATH and TERM
+  int rows = kRows;
+  int columns = kColumns;
+  // With `in_bash`, the terminal runs an interactive bash (job control on,
+  // prompt "[N]$ ") instead of the program; the test types the commands.
+  bool in_bash = false;
+  // Typed on the terminal before the program starts.
+  std::string typed_ahead;
+  // Standard error a pipe that nobody reads.
+  bool stderr_to_closed_pipe = false;
+};
+
+// The shell's words for starting the program with `arguments`.
+std::string command_line(const std::vector<std::string>& arguments);
+
+RunSetup with_output(Output output);
+
+// hdrvue running on a pseudo-terminal of 25 x 80 as its controlling
+// terminal, started straight from the test (no shell between).
+class Session {
+ public:
+  Session(const std::vector<std::string>& arguments, const char* term = "xterm",
+          const char* stdout_path = nullptr, bool as_job = false);
+  Session(const std::vector<std::string>& arguments, const RunSetup& setup);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // For Output::pipe: everything the program wrote there, up to its end.
+  std::string piped_output();
+
+  // For a job: true once the shell has seen the program stop.
+  bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // For a stopped job: what `fg` does.
+  void resume();
+
+  // Reads what the program writes until `done` holds or `timeout` passes.
+  bool wait_for(const std::function<bool(const Screen&)>& done,
+                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool wait_for_text(const std::string& text);
+
+  static RunSetup setup_of(const char* term, const char* stdout_path, bool as_job);
+
+  // Writes `text` on the terminal as another program would (the shell's
+  // "Stopped" line, what is typed at its prompt).
+  void write_on_screen(const std::string& text);
+
+  void send(const std::string& keys);
+
+  // True once the program waits for a key. Only a key pressed during a
+  // wait counts, and a wait begins by dropping the input waiting for it: a
+  // key sent before that is lost. The program is seen waiting when it is
+  // blocked in select() with no time limit (with one, it is taking the rest
+  // of a key press).
+  bool wait_key_wait(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // Presses a key (all of `keys` at once) as soon as the program waits for
+  // one, and returns once the program has taken it up.
+  void press(const std::string& keys);
+
+  // Waits for the program to end; false if it is still running at `timeout`.
+  bool wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  int exit_status() const;
+  int exit_signal() const;
+  pid_t pid() const { return child_; }
+  const Screen& screen() const { return screen_; }
+  const std::string& raw() const { return raw_; }
+
+  termios before() const { return before_; }
+  termios now() const;
+  void set_mode(const termios& mode);
+  // Bytes typed but not read by anyone.
+  int pending_input() const;
+
+ private:
+  // Reads what the program wrote, waiting at most `milliseconds` for it;
+  // false when there was nothing.
+  bool pump(int milliseconds);
+
+  // Whether the program (the child, or a process below it; not an
+  // interactive bash, which waits for input too) is blocked in a wait for
+  // input with no time limit.
+  bool program_waits_for_key() const;
+
+  // `root` (if `with_root`) and every process below it.
+  static std::vector<pid_t> processes_below(pid_t root, bool with_root);
+
+  [[noreturn]] void exec_program(const std::vector<std::string>& arguments);
+  [[noreturn]] void exec_bash();
+
+  // The shell: puts the program in the foreground, tells the test when it
+  // stops, takes the terminal back meanwhile, and on the test's word
+  // continues it in the foreground. Ends with the program's status.
+  [[noreturn]] void run_as_job(const std::vector<std::string>& arguments);
+
+  RunSetup setup_;
+  int master_ = -1;
+  int slave_ = -1;
+  int out_pipe_[2] = {-1, -1};
+  int shell_events_[2] = {-1, -1};
+  int shell_commands_[2] = {-1, -1};
+  pid_t child_ = -1;
+  int status_ = 0;
+  bool exited_ = false;
+  termios before_{};
+  Screen screen_;
+  std::string raw_;
+};
+
+// Whether the closing screen stands on a screen of 25 x 80.
+bool closing_screen_shown(const Screen& s);
+
+// An interactive bash on the terminal, with job control, for running the
+// program as its users run it.
+class Bash {
+ public:
+  Bash();
+
+  Session& session() { return session_; }
+
+  // Types `line` at the shell's next prompt: the first one, or the one
+  // after the command typed before. Typed earlier, the line would go to the
+  // program still running. The prompts are numbered (the shell redraws a
+  // prompt when a typed line wraps): the next is the one of the next number.
+  void type(const std::string& line);
+
+  bool shows(const std::string& text,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  Session session_;
+  int commands_typed_ = 0;
+};
+
+}  // namespace hdrvue::testing
