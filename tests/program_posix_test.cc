@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver/hdrvue.h"
@@ -328,6 +330,53 @@ TEST(Program, MemoryRefusal) {
             "remove all memory resident software before trying again.\n");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Standard output opened onto the table itself, as `>> t.dbf`, `1<> t.dbf`
+// or a second name of the same file give it: the report would overwrite or
+// lengthen the table, so nothing is written and the table stays as it was.
+std::string output_onto;
+int output_onto_flags = 0;
+
+std::string contents_of(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void standard_output_onto_the_table() {
+  const int fd = open(output_onto.c_str(), output_onto_flags);
+  if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+  close(fd);
+}
+
+TEST(Program, OutputOntoTheTableItselfIsRefused) {
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
+  const std::string link = dir.path() + "/other.dbf";
+  ASSERT_EQ(::link(table.c_str(), link.c_str()), 0);
+  const struct {
+    const char* what;
+    std::string name;
+    std::string output;
+    int flags;
+  } cases[] = {
+      {"appended to (>>)", table, table, O_WRONLY | O_APPEND},
+      {"opened for reading and writing (1<>)", table, table, O_RDWR},
+      {"written over from the start", table, table, O_WRONLY},
+      {"a second name of the table", link, table, O_WRONLY | O_APPEND},
+      {"an index", index, index, O_RDWR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = contents_of(c.output);
+    output_onto = c.output;
+    output_onto_flags = c.flags;
+    const RunResult run = run_program_with({c.name}, standard_output_onto_the_table);
+    EXPECT_EQ(contents_of(c.output), before);
+    EXPECT_EQ(run.err, "hdrvue: " + upper_cased(c.name) + ": input file is output file\n");
+    EXPECT_EQ(run.status, 1);
+  }
 }
 
 }  // namespace
