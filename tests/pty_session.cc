@@ -7,12 +7,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,7 +137,20 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     }
     close(out_pipe_[0]);
     close(out_pipe_[1]);
+    if (setup.ignore_hangup) signal(SIGHUP, SIG_IGN);
+    if (setup.inherited_descriptors > 0) {
+      rlimit limit;
+      getrlimit(RLIMIT_NOFILE, &limit);
+      const rlim_t wanted = static_cast<rlim_t>(setup.inherited_descriptors) + 64;
+      if (limit.rlim_cur < wanted) limit.rlim_cur = std::min(wanted, limit.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &limit);
+      const int null = open("/dev/null", O_RDONLY);
+      for (int fd = 3; fd < setup.inherited_descriptors; ++fd) {
+        if (fd != null) dup2(null, fd);
+      }
+    }
     if (setup.in_bash) exec_bash();
+    if (setup.orphaned_background) run_in_orphaned_group(arguments);
     if (setup.as_job) run_as_job(arguments);
     exec_program(arguments);
   }
@@ -204,6 +219,16 @@ void Session::write_on_screen(const std::string& text) {
 
 void Session::send(const std::string& keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void Session::resize(int rows, int columns) {
+  const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+}
+
+void Session::hang_up() {
+  close(master_);
+  master_ = -1;
 }
 
 bool Session::wait_key_wait(std::chrono::milliseconds timeout) {
@@ -356,6 +381,38 @@ void Session::run_as_job(const std::vector<std::string>& arguments) {
     tcsetpgrp(0, job);
     kill(-job, SIGCONT);
   }
+}
+
+void Session::run_in_orphaned_group(const std::vector<std::string>& arguments) {
+  int status[2];
+  if (pipe(status) != 0) _exit(126);
+  const pid_t starter = fork();
+  if (starter == 0) {
+    setpgid(0, 0);  // a group of its own, in the background
+    if (fork() == 0) {
+      close(status[0]);
+      // Only once the starter has gone is the group orphaned: its one
+      // member then has a parent outside the session.
+      while (getppid() == starter) usleep(1000);
+      const pid_t program = fork();
+      if (program == 0) {
+        close(status[1]);
+        exec_program(arguments);
+      }
+      int how = 0;
+      waitpid(program, &how, 0);
+      const unsigned char code = static_cast<unsigned char>(
+          WIFEXITED(how) ? WEXITSTATUS(how) : 128 + WTERMSIG(how));
+      if (write(status[1], &code, 1) != 1) _exit(126);
+      _exit(0);
+    }
+    _exit(0);
+  }
+  close(status[1]);
+  waitpid(starter, nullptr, 0);
+  unsigned char code = 126;
+  if (read(status[0], &code, 1) != 1) _exit(126);
+  _exit(code);
 }
 
 bool closing_screen_shown(const Screen& s) {

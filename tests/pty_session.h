@@ -73,6 +73,16 @@ struct RunSetup {
   std::string typed_ahead;
   // Standard error a pipe that nobody reads.
   bool stderr_to_closed_pipe = false;
+  // With `orphaned_background`, the program starts in a process group of its
+  // own in the background whose starter has gone, as `(hdrvue f.dbf &)`
+  // starts it: no shell can ever bring it to the foreground. The session's
+  // child then ends with the program's status.
+  bool orphaned_background = false;
+  // SIGHUP ignored, as `trap '' HUP` or nohup leave it.
+  bool ignore_hangup = false;
+  // Descriptors left open for the program, so that it opens the terminal
+  // above them (a parent that leaks them).
+  int inherited_descriptors = 0;
 };
 
 // The shell's words for starting the program with `arguments`.
@@ -112,6 +122,14 @@ class Session {
   void write_on_screen(const std::string& text);
 
   void send(const std::string& keys);
+
+  // Gives the terminal another size, as a window resized does: the
+  // foreground process group gets SIGWINCH.
+  void resize(int rows, int columns);
+
+  // Closes the terminal's other end, as a closed window or a dropped ssh
+  // connection does: the terminal is hung up.
+  void hang_up();
 
   // True once the program waits for a key. Only a key pressed during a
   // wait counts, and a wait begins by dropping the input waiting for it: a
@@ -159,6 +177,9 @@ class Session {
   // stops, takes the terminal back meanwhile, and on the test's word
   // continues it in the foreground. Ends with the program's status.
   [[noreturn]] void run_as_job(const std::vector<std::string>& arguments);
+
+  // For RunSetup::orphaned_background.
+  [[noreturn]] void run_in_orphaned_group(const std::vector<std::string>& arguments);
 
   RunSetup setup_;
   int master_ = -1;
