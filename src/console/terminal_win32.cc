@@ -169,8 +169,8 @@ void drop_key_tail() {
 
 }  // namespace
 
-void console_open() {
-  if (have_console()) return;
+bool console_open() {
+  if (have_console()) return true;
   HANDLE in = open_console(L"CONIN$");
   HANDLE out = open_console(L"CONOUT$");
   DWORD in_mode = 0;
@@ -179,7 +179,7 @@ void console_open() {
       !GetConsoleMode(out, &out_mode)) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    return;  // no console: a service, a CI runner, or both ends redirected
+    return true;  // no console: a service, a CI runner, or both ends redirected
   }
   input = in;
   screen = out;
@@ -203,6 +203,7 @@ void console_open() {
   SetConsoleMode(screen, out_mode | ENABLE_PROCESSED_OUTPUT);
   hold = Hold::held;
   ReleaseSRWLockExclusive(&hold_lock);
+  return true;
 }
 
 void console_close() { give_console_back(); }
@@ -274,14 +275,14 @@ void console_write_text(const char* text) {
 }
 
 KeyWait console_wait_key() {
-  if (!have_console()) return KeyWait::pressed;
+  if (!have_console()) return KeyWait::no_console;
   // Keys typed before the wait (Enter pressed again after the command, keys
   // pressed while the report was written) are not an answer to it.
   FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::pressed;
+    if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::lost;
     if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) {
