@@ -105,8 +105,8 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   return ReportOutcome::printed();
 }
 
-void report_table(FILE* table, WorkBuffers& buffers, char* name_copy) {
-  end_report(print_table_report(table, buffers), name_copy);
+void report_table(FILE* table, WorkBuffers& buffers, const char* shown_name) {
+  end_report(print_table_report(table, buffers), shown_name);
 }
 
 }  // namespace hdrvue
