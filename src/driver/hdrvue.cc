@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "console/output.h"
-#include "console/output_device.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
 #include "driver/input_file.h"
@@ -32,7 +31,7 @@ void print_refusal(const char* format, ...) {
   va_list again;
   va_copy(again, args);
   vprint(format, args);
-  if (!output_is_screen() && is_screen(stderr)) vprint_to(stderr, format, again);
+  if (!output_is_screen() && error_is_screen()) vprint_error(format, again);
   va_end(again);
   va_end(args);
 }
@@ -43,7 +42,7 @@ void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vprint_to(stderr, format, args);
+  vprint_error(format, args);
   va_end(args);
 }
 
@@ -128,7 +127,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   output_to(stdout);
   // Piped into a pager or another program, the report is for that program:
   // no screen to clear, no keys to wait for, the terminal left as it is.
-  if (!is_pipe(stdout)) console_open();
+  if (!output_is_pipe()) console_open();
   console_hide_cursor();
   console_clear_screen();
 
