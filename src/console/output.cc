@@ -11,9 +11,10 @@
 namespace hdrvue {
 namespace {
 
-// A text that grows as it is written, in memory from malloc(): the
-// program's core uses no C++ allocation, which would bring in the
-// exception machinery.
+// A text that grows as it is written, in memory from malloc(). That keeps
+// C++ allocation, and with it the exception machinery, out of the Linux
+// binary; the Windows binary has both anyway (std::string holds the
+// console's UTF-16 texts and the system's messages).
 struct TextBuffer {
   char* data = nullptr;
   std::size_t size = 0;

@@ -91,9 +91,9 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
     make_terminal_safe(buffers.field_type);
     // The name fills 10 columns as the terminal shows it once printed in the
     // locale's character set, not 10 bytes: the field is widened by the
-    // bytes that take no column of their own. A
-    // name shown never takes more than 10 columns: each byte read gives at
-    // most one column, and a character read from two bytes at most two.
+    // bytes that take no column of their own. A name shown never takes more
+    // than 10 columns: each byte read gives at most one column, and a
+    // character read from two bytes at most two.
     const std::size_t bytes = std::strlen(buffers.field_name);
     const int name_field = static_cast<int>(kNameColumns + bytes - printed_width(buffers.field_name));
     print("%-*s       %1s      %5u          %2u\n", name_field, buffers.field_name,
