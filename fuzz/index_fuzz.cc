@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/safe_text.h"
 #include "fuzz_support.h"
 #include "index/index_report.h"
 
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t skip = size > 0 ? 1 + name_length : 0;
   FILE* index = fuzzing::open_bytes(data + skip, size - skip);
-  fuzzing::check_report([&] { print_index_report(index, name.data()); });
+  make_shown_name(name.data());  // as the driver hands it over
+  fuzzing::check_report([&] { print_index_report(index, name.c_str()); });
   std::fclose(index);
   return 0;
 }

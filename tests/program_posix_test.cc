@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "driver/hdrvue.h"
 #include "process_posix.h"
@@ -76,7 +78,7 @@ TEST(Program, NamesThatAreNoFile) {
     std::string name;
     std::string out;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a FIFO with no writer", fifo, unreadable(fifo, "Illegal seek")},
       {"an index name on a FIFO", fifo_index, unreadable(fifo_index, "Illegal seek")},
       {"a socket", socket_name, unreadable(socket_name, "Illegal seek")},
@@ -84,6 +86,12 @@ TEST(Program, NamesThatAreNoFile) {
       {"the terminal (none here)", terminal, not_found(terminal)},
       {"a character device by its own name", "/dev/zero", not_found("/dev/zero")},
   };
+  // A block device, which is opened, with no unit behind it: open() fails
+  // with ENXIO. Major 240 is set aside for local use. Only root can make one.
+  const std::string no_unit = dir.path() + "/nounit.dbf";
+  if (mknod(no_unit.c_str(), S_IFBLK | 0600, makedev(240, 255)) == 0) {
+    cases.push_back({"a block device with no unit", no_unit, not_found(no_unit)});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const RunResult run = run_program({c.name});

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "capture_output.h"
+#include "console/safe_text.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
 #include "table/table_report.h"
@@ -92,9 +93,11 @@ std::string table_report_of(const Bytes& bytes, bool* accepted) {
 
 std::string index_report_of(const Bytes& bytes, const std::string& name) {
   FILE* index = stream_of(bytes);
-  std::vector<char> name_copy(name.begin(), name.end());
-  name_copy.push_back('\0');
-  std::string text = capture_output([&] { print_index_report(index, name_copy.data()); });
+  // The name as the driver hands it over.
+  std::vector<char> shown_name(name.begin(), name.end());
+  shown_name.push_back('\0');
+  make_shown_name(shown_name.data());
+  std::string text = capture_output([&] { print_index_report(index, shown_name.data()); });
   std::fclose(index);
   return text;
 }

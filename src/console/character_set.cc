@@ -11,10 +11,9 @@ namespace {
 void normalise(const char* codeset, std::size_t length, char (&out)[16]) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < length && codeset[i] != '\0' && n + 1 < sizeof out; ++i) {
-    char c = codeset[i];
+    const char c = codeset[i];
     if (c == '-' || c == '_') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    out[n++] = c;
+    out[n++] = upper_case_of(c);
   }
   out[n] = '\0';
 }

@@ -31,7 +31,8 @@ CharacterSet read_locale_character_set() {
 }
 
 // Read on the first call. The program has one thread, and a static with a
-// guard would bring in the C++ runtime's locking and exceptions.
+// guard would bring the C++ runtime's locking and exceptions into the Linux
+// binary.
 bool set_read = false;
 CharacterSet set_of_locale = CharacterSet::utf8;
 

@@ -11,9 +11,10 @@
 namespace hdrvue {
 namespace {
 
-// A text that grows as it is written, in memory from malloc(): the
-// program's core uses no C++ allocation, which would bring in the
-// exception machinery.
+// A text that grows as it is written, in memory from malloc(). That keeps
+// C++ allocation, and with it the exception machinery, out of the Linux
+// binary; the Windows binary has both anyway (std::string holds the
+// console's UTF-16 texts and the system's messages).
 struct TextBuffer {
   char* data = nullptr;
   std::size_t size = 0;
@@ -32,14 +33,13 @@ struct TextBuffer {
   }
 };
 
-FILE* out_stream = nullptr;  // nullptr stands for standard output
-bool flush_each = false;
+// Where prints go, and standard error, as output_to() found them.
+OutputDevice output = {stdout};
+OutputDevice error_output = {stderr};
 int first_error = 0;
 // What print() wrote to a screen, in the locale's character set, to draw it
 // again: a report is at most a few tens of kilobytes.
 TextBuffer printed;
-
-FILE* stream() { return out_stream != nullptr ? out_stream : stdout; }
 
 // Keeps `error`, the errno of an output that failed just now, if it is the
 // first.
@@ -48,14 +48,14 @@ void note_error(int error) {
 }
 
 void note_stream_error() {
-  if (ferror(stream())) note_error(errno);
+  if (ferror(output.stream)) note_error(errno);
 }
 
 // Writes `length` bytes of `text` to the output stream as print() does.
 void write_out(const char* text, std::size_t length) {
   errno = 0;
-  if (!write_text(stream(), text, length)) note_error(errno);
-  if (flush_each) fflush(stream());
+  if (!write_text(output, text, length)) note_error(errno);
+  if (output.screen) fflush(output.stream);
   note_stream_error();
 }
 
@@ -84,8 +84,8 @@ int format_into(TextBuffer& out, const char* format, va_list args) {
 }  // namespace
 
 void output_to(FILE* target) {
-  out_stream = target;
-  flush_each = is_screen(target);
+  output = output_device_of(target);
+  error_output = output_device_of(stderr);
   first_error = 0;
   printed.size = 0;
 }
@@ -100,15 +100,15 @@ void print(const char* format, ...) {
 void vprint(const char* format, va_list args) {
   // A file or pipe in UTF-8, which nothing prints again: formatted straight
   // into the stream, as cheap as printing gets.
-  if (!flush_each && locale_character_set() == CharacterSet::utf8) {
+  if (!output.screen && locale_character_set() == CharacterSet::utf8) {
     errno = 0;
-    if (std::vfprintf(stream(), format, args) < 0) note_error(errno);
+    if (std::vfprintf(output.stream, format, args) < 0) note_error(errno);
     note_stream_error();
     return;
   }
   // Kept for a screen; for a file or pipe only until it is written.
   TextBuffer text;
-  TextBuffer& into = flush_each ? printed : text;
+  TextBuffer& into = output.screen ? printed : text;
   const std::size_t start = into.size;
   if (const int error = format_into(into, format, args); error != 0) {
     note_error(error);
@@ -118,17 +118,21 @@ void vprint(const char* format, va_list args) {
   std::free(text.data);
 }
 
-void vprint_to(FILE* target, const char* format, va_list args) {
+void vprint_error(const char* format, va_list args) {
   TextBuffer text;
-  if (format_into(text, format, args) == 0) write_text(target, text.data, text.size);
+  if (format_into(text, format, args) == 0) write_text(error_output, text.data, text.size);
   std::free(text.data);
-  fflush(target);
+  fflush(error_output.stream);
 }
 
-bool output_is_screen() { return flush_each; }
+bool output_is_screen() { return output.screen; }
+
+bool output_is_pipe() { return output.pipe; }
+
+bool error_is_screen() { return error_output.screen; }
 
 void print_again() {
-  if (flush_each) write_out(printed.data, printed.size);
+  if (output.screen) write_out(printed.data, printed.size);
 }
 
 unsigned printed_width(const char* text) {
@@ -137,7 +141,7 @@ unsigned printed_width(const char* text) {
 
 int flush_output() {
   errno = 0;
-  if (fflush(stream()) != 0) note_error(errno);
+  if (fflush(output.stream) != 0) note_error(errno);
   note_stream_error();
   return first_error;
 }

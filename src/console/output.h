@@ -15,23 +15,30 @@
 
 namespace hdrvue {
 
-// Sends later prints to `stream` (standard output until this is called),
-// forgets what was printed before and decides once whether each print is
-// flushed: only when `stream` is a terminal.
+// Sends later prints to `stream` (standard output until this is called) and
+// forgets what was printed before. Looks once at where `stream` and standard
+// error end up: the prints, and the questions below, go by what it found.
+// Each print is flushed only when `stream` is a screen.
 void output_to(FILE* stream);
 
 // Prints one formatted text to the output stream.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vprint(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
-// Prints one formatted text to `target`, another stream than the output
-// stream, as print() would print it there, and flushes it. Its errors are
-// not remembered.
-void vprint_to(FILE* target, const char* format, va_list args)
-    __attribute__((format(printf, 2, 0)));
+// Prints one formatted text to standard error, as print() would print it
+// there, and flushes it. Its errors are not remembered.
+void vprint_error(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // True when the output stream is a screen (a terminal, the Windows console).
 bool output_is_screen();
+
+// True when the output stream is a pipe or a socket: another program reads
+// the report (a pager reads the same keys and saves and restores the same
+// terminal mode).
+bool output_is_pipe();
+
+// True when standard error is a screen.
+bool error_is_screen();
 
 // When the output stream is a screen, writes everything printed since
 // output_to() to it once more: the screen, cleared, shows it again.

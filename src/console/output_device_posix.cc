@@ -5,16 +5,18 @@
 
 namespace hdrvue {
 
-bool is_screen(FILE* stream) { return isatty(fileno(stream)) == 1; }
-
-bool is_pipe(FILE* stream) {
+OutputDevice output_device_of(FILE* stream) {
+  OutputDevice device;
+  device.stream = stream;
+  device.screen = isatty(fileno(stream)) == 1;
   struct stat status;
-  return fstat(fileno(stream), &status) == 0 &&
-         (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+  device.pipe = fstat(fileno(stream), &status) == 0 &&
+                (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+  return device;
 }
 
-bool write_text(FILE* stream, const char* text, std::size_t length) {
-  return std::fwrite(text, 1, length, stream) == length;
+bool write_text(const OutputDevice& device, const char* text, std::size_t length) {
+  return std::fwrite(text, 1, length, device.stream) == length;
 }
 
 int output_error(int error) { return error; }

@@ -12,15 +12,6 @@
 namespace hdrvue {
 namespace {
 
-// The console behind `stream`, or nullptr when it goes to a file or a pipe.
-HANDLE console_of(FILE* stream) {
-  const intptr_t handle = _get_osfhandle(_fileno(stream));
-  if (handle == -1) return nullptr;
-  DWORD mode;
-  return GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) ? reinterpret_cast<HANDLE>(handle)
-                                                                  : nullptr;
-}
-
 // Writes `text` to the console with its two escape sequences for bold on
 // and off, ESC [1m and ESC [0m, done as console attributes: many consoles
 // take no escape sequences and would show them as characters (Wine's
@@ -56,22 +47,32 @@ bool write_with_attributes(HANDLE console, std::string_view text) {
 
 }  // namespace
 
-bool is_screen(FILE* stream) { return console_of(stream) != nullptr; }
-
-bool is_pipe(FILE* stream) {
-  const intptr_t handle = _get_osfhandle(_fileno(stream));
-  return handle != -1 && GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_PIPE;
+OutputDevice output_device_of(FILE* stream) {
+  OutputDevice device;
+  device.stream = stream;
+  const intptr_t found = _get_osfhandle(_fileno(stream));
+  if (found == -1) return device;
+  const HANDLE handle = reinterpret_cast<HANDLE>(found);
+  // A handle whose console mode can be read is a console's screen buffer.
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    device.screen = true;
+    device.console = handle;
+  }
+  device.pipe = GetFileType(handle) == FILE_TYPE_PIPE;
+  return device;
 }
 
-bool write_text(FILE* stream, const char* text, std::size_t length) {
-  HANDLE console = console_of(stream);
+bool write_text(const OutputDevice& device, const char* text, std::size_t length) {
   // A file or pipe gets the bytes, each line feed as CR LF (text mode).
-  if (console == nullptr) return std::fwrite(text, 1, length, stream) == length;
+  if (!device.screen) return std::fwrite(text, 1, length, device.stream) == length;
 
   // The C library writes bytes in the console's code page, which turns UTF-8
   // into mojibake; the console takes UTF-16 as characters.
-  std::fflush(stream);
-  if (write_with_attributes(console, std::string_view(text, length))) return true;
+  std::fflush(device.stream);
+  if (write_with_attributes(static_cast<HANDLE>(device.console), std::string_view(text, length))) {
+    return true;
+  }
   errno = EIO;
   return false;
 }

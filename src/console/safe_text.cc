@@ -57,9 +57,12 @@ std::size_t utf8_bytes_in_order(const unsigned char* text, const Utf8Lead& lead)
 }  // namespace
 
 void upper_case(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-  }
+  for (; *text != '\0'; ++text) *text = upper_case_of(*text);
+}
+
+void make_shown_name(char* name) {
+  upper_case(name);
+  make_terminal_safe(name);
 }
 
 std::size_t decode_utf8(const char* text, char32_t& code) {

@@ -10,9 +10,21 @@
 
 namespace hdrvue {
 
-// Upper-cases the 26 letters a to z in place, up to the terminating zero;
-// every other byte is left as it is.
+// `ch` with the 26 letters a to z upper-cased, as DOS upper-cases names;
+// every other byte as it is. The one upper-casing of the program: names,
+// key expressions, character set names, the DOS device names.
+constexpr char upper_case_of(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+// Upper-cases `text` in place, up to the terminating zero, with
+// upper_case_of().
 void upper_case(char* text);
+
+// Makes `name`, a file name as typed, what the reports and refusals show
+// for it, in place: upper-cased, then made terminal safe. Its letters stay
+// where they were, so it still tells a table from an index.
+void make_shown_name(char* name);
 
 // Decodes the well-formed UTF-8 character at `text`, which ends at a zero
 // byte, into `code`. Returns its length in bytes, or 0 if the bytes there

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "console/output.h"
-#include "console/output_device.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
 #include "driver/input_file.h"
@@ -32,7 +31,7 @@ void print_refusal(const char* format, ...) {
   va_list again;
   va_copy(again, args);
   vprint(format, args);
-  if (!output_is_screen() && is_screen(stderr)) vprint_to(stderr, format, again);
+  if (!output_is_screen() && error_is_screen()) vprint_error(format, again);
   va_end(again);
   va_end(args);
 }
@@ -43,7 +42,7 @@ void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vprint_to(stderr, format, args);
+  vprint_error(format, args);
   va_end(args);
 }
 
@@ -63,15 +62,8 @@ void print_usage() {
   leave_with_status(1);
 }
 
-// The file's name as the refusals show it.
-const char* shown_name(char* name_copy) {
-  upper_case(name_copy);
-  make_terminal_safe(name_copy);
-  return name_copy;
-}
-
-[[noreturn]] void refuse_missing_file(char* name_copy) {
-  print_refusal("\n%s was not found, please check the filename.\n", shown_name(name_copy));
+[[noreturn]] void refuse_missing_file(const char* shown_name) {
+  print_refusal("\n%s was not found, please check the filename.\n", shown_name);
   leave_with_status(1);
 }
 
@@ -79,30 +71,30 @@ const char* shown_name(char* name_copy) {
 // permissions, a failing disk, a pipe): names it as the not-found message
 // does, with `reason`, or without one the system's text for `error`, then
 // status 1.
-[[noreturn]] void refuse_unreadable(char* name_copy, int error, const char* reason = nullptr) {
-  print_refusal("\n%s could not be read: %s.\n", shown_name(name_copy),
+[[noreturn]] void refuse_unreadable(const char* shown_name, int error,
+                                   const char* reason = nullptr) {
+  print_refusal("\n%s could not be read: %s.\n", shown_name,
                 reason != nullptr ? reason : std::strerror(error));
   leave_with_status(1);
 }
 
 // Standard output is the file named: nothing goes to it, so the file stays
 // as it was.
-[[noreturn]] void refuse_output_onto_input(char* name_copy) {
-  print_error("hdrvue: %s: input file is output file\n", shown_name(name_copy));
+[[noreturn]] void refuse_output_onto_input(const char* shown_name) {
+  print_error("hdrvue: %s: input file is output file\n", shown_name);
   leave_with_status(1);
 }
 
 enum class Report { table, index, none };
 
 // The report a name asks for, from the tags it contains anywhere (drive and
-// directories included), DBF first. Upper-cases `name` in place: the name
-// copy, so that the command line stays as it was typed (ps shows it).
-Report classify_by_name(char* name) {
-  upper_case(name);
-  if (std::strstr(name, "DBF") != nullptr) return Report::table;
+// directories included), DBF first. `shown_name` is upper-cased; making it
+// terminal safe left its letters as they were.
+Report classify_by_name(const char* shown_name) {
+  if (std::strstr(shown_name, "DBF") != nullptr) return Report::table;
   static constexpr const char* kIndexTags[] = {"NTX", "NDX", "IDX"};
   for (const char* tag : kIndexTags) {
-    if (std::strstr(name, tag) != nullptr) return Report::index;
+    if (std::strstr(shown_name, tag) != nullptr) return Report::index;
   }
   return Report::none;
 }
@@ -154,7 +146,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   // no screen to clear, no keys to wait for, the terminal left as it is.
   // A terminal whose keys cannot be read (the program's process group is in
   // the background for good) is left as it is: nothing drawn, nothing read.
-  if (!is_pipe(stdout) && !console_open()) refuse_lost_terminal();
+  if (!output_is_pipe() && !console_open()) refuse_lost_terminal();
   console_hide_cursor();
   console_clear_screen();
 
@@ -164,31 +156,36 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
     leave_with_status(1);
   }
 
-  // The whole argument, however long: a cut name would open another file.
-  const std::size_t name_size = std::strlen(argv[1]) + 1;
-  char* name_copy = static_cast<char*>(memory.request(name_size));
-  if (name_copy == nullptr) refuse_for_memory();
-  std::memcpy(name_copy, argv[1], name_size);
+  // The name as the reports and refusals show it and as it picks the
+  // report, made once: a copy of the whole argument, however long, so that
+  // the command line stays as it was typed (ps shows it). The file is opened
+  // by the name as typed: upper-cased it would name another file on Linux.
+  const char* typed_name = argv[1];
+  const std::size_t name_size = std::strlen(typed_name) + 1;
+  char* shown_name = static_cast<char*>(memory.request(name_size));
+  if (shown_name == nullptr) refuse_for_memory();
+  std::memcpy(shown_name, typed_name, name_size);
+  make_shown_name(shown_name);
 
-  const InputFile input = open_input(name_copy);
+  const InputFile input = open_input(typed_name);
   switch (input.refusal) {
     case InputFile::Refusal::none:
       break;
     case InputFile::Refusal::not_found:
-      refuse_missing_file(name_copy);
+      refuse_missing_file(shown_name);
     case InputFile::Refusal::unreadable:
-      refuse_unreadable(name_copy, input.error, input.reason);
+      refuse_unreadable(shown_name, input.error, input.reason);
   }
   FILE* file = input.stream;
   // A report written onto the table would change the bytes it reports on.
-  if (is_same_file(file, stdout)) refuse_output_onto_input(name_copy);
+  if (is_same_file(file, stdout)) refuse_output_onto_input(shown_name);
 
-  switch (classify_by_name(name_copy)) {
+  switch (classify_by_name(shown_name)) {
     case Report::table:
-      report_table(file, buffers, name_copy);
+      report_table(file, buffers, shown_name);
       break;
     case Report::index:
-      report_index(file, name_copy);
+      report_index(file, shown_name);
       break;
     case Report::none:
       break;
@@ -227,7 +224,7 @@ ClosingPlaces closing_places(WindowSize window) {
   return places;
 }
 
-void end_report(ReportOutcome outcome, char* name_copy) {
+void end_report(ReportOutcome outcome, const char* shown_name) {
   switch (outcome.ending) {
     case ReportOutcome::Ending::printed:
       return;
@@ -235,7 +232,7 @@ void end_report(ReportOutcome outcome, char* name_copy) {
       print_refusal("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
       leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
-      refuse_unreadable(name_copy, outcome.error);
+      refuse_unreadable(shown_name, outcome.error);
   }
 }
 

@@ -17,9 +17,9 @@ namespace hdrvue {
 [[noreturn]] void show_closing_screen();
 
 // Where a report ends: nothing more to do when it printed, else the refusal
-// that fits and the end of the program with status 1. `name_copy` names the
+// that fits and the end of the program with status 1. `shown_name` names the
 // file in the read-failure message.
-void end_report(ReportOutcome outcome, char* name_copy);
+void end_report(ReportOutcome outcome, const char* shown_name);
 
 // Where the two lines of the closing screen go, rows and columns counted
 // from 1: rows 10 and 11, columns 31 and 24, unless the window is too small

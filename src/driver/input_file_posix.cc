@@ -17,22 +17,17 @@ namespace {
 
 InputFile refused(InputFile::Refusal refusal, int error = 0) { return {nullptr, refusal, error}; }
 
-// What a name that could not be opened gets: "not found" only when the name
-// names nothing.
-InputFile refused_for_open_error(const char* name, int error) {
+// What a name gets that stat() cannot look at or open() cannot open: "not
+// found" only when the name names nothing, or a device with no unit behind
+// it (ENXIO from open(); a socket, which gives that too, is refused by its
+// type before it is opened).
+InputFile refused_for_error(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
+    case ENXIO:
       return refused(InputFile::Refusal::not_found);
-    case ENXIO: {
-      // A socket, or a device with no unit behind it.
-      struct stat status;
-      if (stat(name, &status) == 0 && S_ISSOCK(status.st_mode)) {
-        return refused(InputFile::Refusal::unreadable, ESPIPE);
-      }
-      return refused(InputFile::Refusal::not_found);
-    }
     default:
       return refused(InputFile::Refusal::unreadable, error);
   }
@@ -43,18 +38,6 @@ InputFile::Refusal refusal_for_type(mode_t mode) {
   if (S_ISREG(mode) || S_ISBLK(mode)) return InputFile::Refusal::none;
   if (S_ISFIFO(mode) || S_ISSOCK(mode)) return InputFile::Refusal::unreadable;
   return InputFile::Refusal::not_found;  // a directory or a character device
-}
-
-// What a name gets that stat() cannot look at.
-InputFile refused_for_stat_error(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return refused(InputFile::Refusal::not_found);
-    default:
-      return refused(InputFile::Refusal::unreadable, error);
-  }
 }
 
 InputFile refused_for_type(InputFile::Refusal refusal) {
@@ -68,7 +51,7 @@ InputFile open_input(const char* name) {
   // rewinds when it is closed, a serial port raises its lines, a FIFO's
   // waiting writer is let go. Only a file that holds data is opened.
   struct stat status;
-  if (stat(name, &status) != 0) return refused_for_stat_error(errno);
+  if (stat(name, &status) != 0) return refused_for_error(errno);
   if (const InputFile::Refusal refusal = refusal_for_type(status.st_mode);
       refusal != InputFile::Refusal::none) {
     return refused_for_type(refusal);
@@ -77,7 +60,7 @@ InputFile open_input(const char* name) {
   // The name may name another file by now: O_NONBLOCK keeps a FIFO with no
   // writer from holding the open for ever, and the type is checked again.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return refused_for_open_error(name, errno);
+  if (fd < 0) return refused_for_error(errno);
 
   if (fstat(fd, &status) != 0) {
     const int error = errno;

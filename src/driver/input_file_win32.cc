@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/safe_text.h"
 #include "console/wide_text_win32.h"
 #include "driver/input_file.h"
 
@@ -40,9 +41,7 @@ const char* system_words(DWORD error) {
 bool equal_ignoring_case(const char* text, std::size_t length, const char* upper) {
   if (std::strlen(upper) != length) return false;
   for (std::size_t i = 0; i < length; ++i) {
-    char ch = text[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != upper[i]) return false;
+    if (upper_case_of(text[i]) != upper[i]) return false;
   }
   return true;
 }

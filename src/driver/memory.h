@@ -12,9 +12,16 @@ struct MemorySource {
   void (*release)(void* block, std::size_t bytes);
 };
 
-// The system's memory. Large blocks are mapped straight from the kernel,
-// which hands them out zeroed: the 64 KiB header buffer is then neither
-// cleared byte by byte nor touched beyond the pages a header fills.
+// The system's memory (memory.cc). Large blocks are mapped straight from the
+// kernel, which hands them out zeroed: the 64 KiB header buffer is then
+// neither cleared byte by byte nor touched beyond the pages a header fills.
 extern const MemorySource kSystemMemory;
+
+// The platform's part of kSystemMemory: a zero-filled block of `bytes`
+// bytes mapped from the system (mmap on Unix, VirtualAlloc on Windows), or
+// nullptr when none is had, and the return of one: memory_posix.cc,
+// memory_win32.cc.
+void* map_zeroed(std::size_t bytes);
+void unmap(void* block, std::size_t bytes);
 
 }  // namespace hdrvue

@@ -1,33 +1,14 @@
-#include "driver/memory.h"
-
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include "driver/memory.h"
 
 namespace hdrvue {
-namespace {
 
-// From this size on a block is mapped; below it, it comes from the heap.
-// Both calls decide by the size alone, so they always agree.
-constexpr std::size_t kMappedFrom = std::size_t{16} * 1024;
-
-void* request_zeroed(std::size_t bytes) {
-  if (bytes < kMappedFrom) return std::calloc(1, bytes);
+void* map_zeroed(std::size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return block == MAP_FAILED ? nullptr : block;
 }
 
-void release_zeroed(void* block, std::size_t bytes) {
-  if (block == nullptr) return;
-  if (bytes < kMappedFrom) {
-    std::free(block);
-  } else {
-    munmap(block, bytes);
-  }
-}
-
-}  // namespace
-
-const MemorySource kSystemMemory = {request_zeroed, release_zeroed};
+void unmap(void* block, std::size_t bytes) { munmap(block, bytes); }
 
 }  // namespace hdrvue

@@ -9,7 +9,7 @@
 
 namespace hdrvue {
 
-ReportOutcome print_index_report(FILE* index, char* name_copy) {
+ReportOutcome print_index_report(FILE* index, const char* shown_name) {
   // Every test seeks; a file that refuses to (a pipe behind the name) has
   // no layout to find.
   errno = 0;
@@ -26,9 +26,7 @@ ReportOutcome print_index_report(FILE* index, char* name_copy) {
   // A failing disk fails every read the same way, so errno still tells why.
   if (std::ferror(index)) return ReportOutcome::unreadable(errno);
 
-  upper_case(name_copy);
-  make_terminal_safe(name_copy);
-  print("\n\n        Filename : %s", name_copy);
+  print("\n\n        Filename : %s", shown_name);
   print("\n            Type : %s", index_kind_name(kind));
   upper_case(expression);
   make_terminal_safe(expression);
@@ -36,8 +34,8 @@ ReportOutcome print_index_report(FILE* index, char* name_copy) {
   return ReportOutcome::printed();
 }
 
-void report_index(FILE* index, char* name_copy) {
-  end_report(print_index_report(index, name_copy), name_copy);
+void report_index(FILE* index, const char* shown_name) {
+  end_report(print_index_report(index, shown_name), shown_name);
 }
 
 }  // namespace hdrvue

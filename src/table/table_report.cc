@@ -58,15 +58,15 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   if (!is_table_signature(header[0])) return ReportOutcome::not_a_table();
 
   // The length is known only now; read the whole header again from the start.
-  // Everything after this works with the length that was read.
+  // Everything after this works with the length that was read first, not the
+  // one read again (a file written meanwhile may hold another).
   const std::uint16_t header_length = decode_table_header(header).header_length;
   if (const int error = read_from_start(table, header, header_length); error != 0) {
     return ReportOutcome::unreadable(error);
   }
-  TableHeader summary = decode_table_header(header);
-  summary.header_length = header_length;
-  const unsigned field_count = count_fields(header, summary.header_length);
-  const CodePage* code_page = code_page_of_table(header, summary.header_length);
+  const TableHeader summary = decode_table_header(header);
+  const unsigned field_count = count_fields(header, header_length);
+  const CodePage* code_page = code_page_of_table(header, header_length);
 
   const char* month = month_name(summary.month);
   char unknown_month[16];
@@ -76,9 +76,8 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   }
   print("\nDate of last update : %s %d, %u", month, summary.day, full_year(summary.year));
   print("\nNumber of records   : %" PRIu32, summary.record_count);
-  print("\nHeader length       : %u bytes.", summary.header_length);
-  const char* dialect =
-      ends_with_terminator(header, summary.header_length) ? "FoxBase+" : "dBase III";
+  print("\nHeader length       : %u bytes.", header_length);
+  const char* dialect = ends_with_terminator(header, header_length) ? "FoxBase+" : "dBase III";
   print("\nRecord length       : %u bytes.", summary.record_length);
   print("\nNumber of fields    : %u\n\n", field_count);
   print("Field Name   Field Type  Length      Decimals\n");
@@ -92,9 +91,9 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
     make_terminal_safe(buffers.field_type);
     // The name fills 10 columns as the terminal shows it once printed in the
     // locale's character set, not 10 bytes: the field is widened by the
-    // bytes that take no column of their own. A
-    // name shown never takes more than 10 columns: each byte read gives at
-    // most one column, and a character read from two bytes at most two.
+    // bytes that take no column of their own. A name shown never takes more
+    // than 10 columns: each byte read gives at most one column, and a
+    // character read from two bytes at most two.
     const std::size_t bytes = std::strlen(buffers.field_name);
     const int name_field = static_cast<int>(kNameColumns + bytes - printed_width(buffers.field_name));
     print("%-*s       %1s      %5u          %2u\n", name_field, buffers.field_name,
@@ -105,8 +104,8 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   return ReportOutcome::printed();
 }
 
-void report_table(FILE* table, WorkBuffers& buffers, char* name_copy) {
-  end_report(print_table_report(table, buffers), name_copy);
+void report_table(FILE* table, WorkBuffers& buffers, const char* shown_name) {
+  end_report(print_table_report(table, buffers), shown_name);
 }
 
 }  // namespace hdrvue

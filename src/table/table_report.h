@@ -38,7 +38,7 @@ void release_work_buffers(WorkBuffers& buffers);
 ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers);
 
 // print_table_report(), or the matching refusal and the end of the program
-// with status 1. `name_copy` names the file in the read-failure message.
-void report_table(FILE* table, WorkBuffers& buffers, char* name_copy);
+// with status 1. `shown_name` names the file in the read-failure message.
+void report_table(FILE* table, WorkBuffers& buffers, const char* shown_name);
 
 }  // namespace hdrvue
