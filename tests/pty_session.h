@@ -116,8 +116,8 @@ class Session {
   // True once the program waits for a key. Only a key pressed during a
   // wait counts, and a wait begins by dropping the input waiting for it: a
   // key sent before that is lost. The program is seen waiting when it is
-  // blocked in select() with no time limit (with one, it is taking the rest
-  // of a key press).
+  // asleep in select(), pselect(), poll() or ppoll() with no time limit
+  // (with one, it is taking the rest of a key press).
   bool wait_key_wait(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // Presses a key (all of `keys` at once) as soon as the program waits for
@@ -145,8 +145,9 @@ class Session {
   bool pump(int milliseconds);
 
   // Whether the program (the child, or a process below it; not an
-  // interactive bash, which waits for input too) is blocked in a wait for
-  // input with no time limit.
+  // interactive bash, which waits for input too) is asleep in a wait for
+  // input with no time limit. Known by /proc/PID/syscall, not by the kernel
+  // symbols of /proc/PID/wchan, which some kernels show as 0.
   bool program_waits_for_key() const;
 
   // `root` (if `with_root`) and every process below it.
