@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "process_posix.h"
 
@@ -85,6 +88,46 @@ void Screen::apply(const std::string& csi) {
   }
 }
 
+bool pseudo_terminal_available() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  close(master);
+  close(slave);
+  return true;
+}
+
+void PseudoTerminalTest::SetUp() {
+  if (!pseudo_terminal_available()) GTEST_SKIP() << "no pseudo-terminal here";
+}
+
+::testing::AssertionResult same_settings(const termios& now, const termios& before) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool differ = false;
+  const auto compare = [&](const char* what, unsigned long is, unsigned long was) {
+    if (is == was) return;
+    if (!differ) result = ::testing::AssertionFailure();
+    differ = true;
+    result << what << " is 0x" << std::hex << is << ", was 0x" << was << std::dec << "; ";
+  };
+  compare("c_iflag", now.c_iflag, before.c_iflag);
+  compare("c_oflag", now.c_oflag, before.c_oflag);
+  compare("c_cflag", now.c_cflag, before.c_cflag);
+  compare("c_lflag", now.c_lflag, before.c_lflag);
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    const std::string name = i == VMIN    ? "VMIN"
+                             : i == VTIME ? "VTIME"
+                             : i == VINTR ? "VINTR"
+                             : i == VSUSP ? "VSUSP"
+                                          : "c_cc[" + std::to_string(i) + "]";
+    compare(name.c_str(), now.c_cc[i], before.c_cc[i]);
+  }
+  compare("input speed", cfgetispeed(&now), cfgetispeed(&before));
+  compare("output speed", cfgetospeed(&now), cfgetospeed(&before));
+  if (!differ) result << "the settings are as they were";
+  return result;
+}
+
 std::string command_line(const std::vector<std::string>& arguments) {
   std::string line;
   for (const std::string& word : program_command(arguments)) {
@@ -108,14 +151,22 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     : setup_(setup), screen_(setup.rows, setup.columns) {
   winsize size{static_cast<unsigned short>(setup.rows),
                static_cast<unsigned short>(setup.columns), 0, 0};
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("no pseudo-terminal: ") + std::strerror(errno));
+  }
   if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
-    std::abort();
+    const int error = errno;
+    close_all();
+    throw std::runtime_error(std::string("no pipe: ") + std::strerror(error));
   }
   tcgetattr(slave_, &before_);
   if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
   child_ = fork();
+  if (child_ < 0) {
+    const int error = errno;
+    close_all();
+    throw std::runtime_error(std::string("no process: ") + std::strerror(error));
+  }
   if (child_ == 0) {
     close(master_);
     login_tty(dup(slave_));  // new session, controlling terminal, fds 0 to 2
@@ -144,6 +195,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
   close(shell_events_[1]);
   close(shell_commands_[0]);
   close(out_pipe_[1]);
+  shell_events_[1] = shell_commands_[0] = out_pipe_[1] = -1;
 }
 
 Session::~Session() {
@@ -151,11 +203,15 @@ Session::~Session() {
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
   }
-  close(master_);
-  close(slave_);
-  close(shell_events_[0]);
-  close(shell_commands_[1]);
-  close(out_pipe_[0]);
+  close_all();
+}
+
+void Session::close_all() {
+  for (int* fd : {&master_, &slave_, &shell_events_[0], &shell_events_[1], &shell_commands_[0],
+                  &shell_commands_[1], &out_pipe_[0], &out_pipe_[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
 }
 
 std::string Session::piped_output() {

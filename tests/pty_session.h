@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -51,6 +53,21 @@ class Screen {
   int clears_ = 0;
 };
 
+// Whether a pseudo-terminal can be had here (a container without /dev/pts
+// has none).
+bool pseudo_terminal_available();
+
+// Tests that need a pseudo-terminal: skipped where there is none.
+class PseudoTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+// Whether the terminal settings `now` are `before` in each of the flag
+// words (input, output, control, local), each control character (VMIN and
+// VTIME among them) and both speeds; the failure names what differs.
+::testing::AssertionResult same_settings(const termios& now, const termios& before);
+
 // Where the program's standard output goes in a Session.
 enum class Output { terminal, file, pipe, closed };
 
@@ -81,7 +98,10 @@ std::string command_line(const std::vector<std::string>& arguments);
 RunSetup with_output(Output output);
 
 // hdrvue running on a pseudo-terminal of 25 x 80 as its controlling
-// terminal, started straight from the test (no shell between).
+// terminal, started straight from the test (no shell between). Where no
+// pseudo-terminal, pipe or process can be had the constructor throws
+// std::runtime_error, which fails the test; PseudoTerminalTest skips first
+// where there are no pseudo-terminals at all.
 class Session {
  public:
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
@@ -140,6 +160,8 @@ class Session {
   int pending_input() const;
 
  private:
+  void close_all();
+
   // Reads what the program wrote, waiting at most `milliseconds` for it;
   // false when there was nothing.
   bool pump(int milliseconds);
