@@ -159,6 +159,12 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     close_all();
     throw std::runtime_error(std::string("no pipe: ") + std::strerror(error));
   }
+  if (setup.settings) {
+    termios settings;
+    tcgetattr(slave_, &settings);
+    setup.settings(settings);
+    tcsetattr(slave_, TCSANOW, &settings);
+  }
   tcgetattr(slave_, &before_);
   if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
   child_ = fork();
@@ -188,6 +194,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     }
     close(out_pipe_[0]);
     close(out_pipe_[1]);
+    if (setup.input_closed) close(0);
     if (setup.in_bash) exec_bash();
     if (setup.as_job) run_as_job(arguments);
     exec_program(arguments);

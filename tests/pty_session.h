@@ -90,6 +90,11 @@ struct RunSetup {
   std::string typed_ahead;
   // Standard error a pipe that nobody reads.
   bool stderr_to_closed_pipe = false;
+  // Standard input closed (as by `<&-`).
+  bool input_closed = false;
+  // Changes the terminal's settings before the program starts, as stty
+  // would; before() holds them so changed.
+  std::function<void(termios&)> settings;
 };
 
 // The shell's words for starting the program with `arguments`.

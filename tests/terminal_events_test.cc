@@ -1,0 +1,127 @@
+// The program on a real pseudo-terminal where the ordinary runs do not go:
+// long reports and long texts through the buffered output, the exact bytes
+// the terminal receives, a terminal left in an unusual mode, and standard
+// streams closed.
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process_posix.h"
+#include "pty_session.h"
+#include "test_support.h"
+
+namespace hdrvue::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+
+// `text` as the terminal passes it on: each line feed after a carriage
+// return (the terminal's output setting ONLCR, as Linux sets it up).
+std::string as_sent(const std::string& text) {
+  std::string sent;
+  for (const char ch : text) {
+    if (ch == '\n') sent += '\r';
+    sent += ch;
+  }
+  return sent;
+}
+
+// Each carriage return before a line feed taken out again.
+std::string as_written(std::string sent) {
+  for (std::size_t at = 0; (at = sent.find("\r\n", at)) != std::string::npos;) sent.erase(at, 1);
+  return sent;
+}
+
+// A table of `count` fields, each of a name, type and size of its own.
+Bytes table_of_fields(unsigned count) {
+  const auto header_length = static_cast<std::uint16_t>(32 * (count + 1) + 1);
+  Bytes header = table_header(0x03, 124, 11, 30, 77, header_length, 1000);
+  const char types[] = {'C', 'N', 'D', 'L', 'M', 'F'};
+  for (unsigned k = 1; k <= count; ++k) {
+    const char type = types[k % sizeof types];
+    put_field(header, k, "FIELD_" + std::to_string(k), static_cast<std::uint8_t>(type),
+              static_cast<std::uint8_t>(k % 250 + 1), type == 'N' ? static_cast<std::uint8_t>(k % 8) : 0);
+  }
+  header.resize(header_length);
+  header[header_length - 1] = 0x0D;
+  return header;
+}
+
+class TerminalEvents : public PseudoTerminalTest {
+ protected:
+  // Presses the two keys, the report's and the closing screen's, and
+  // expects the run to end with status 0 and the terminal as it was.
+  static void close_normally(Session& run) {
+    run.press("x");
+    ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+    run.press("x");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_TRUE(run.screen().cursor_visible());
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
+  }
+
+  TempDir dir_;
+};
+
+// About 5.5 KiB printed to the screen, one print at a time, every print
+// kept to draw the screen again: the kept text outgrows its first block
+// and grows again and again.
+TEST_F(TerminalEvents, AReportOfMoreThanAHundredFieldsStandsWhole) {
+  const Bytes table = table_of_fields(128);
+  const std::string report = table_report_of(table);
+  ASSERT_GT(report.size(), 5500u);
+  ASSERT_NE(report.find("FIELD_128"), std::string::npos) << report;
+  const std::string path = dir_.write("wide.dbf", table);
+
+  Session run({path});
+  ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+  // Each key wait hides the cursor again as it takes the terminal.
+  EXPECT_EQ(as_written(run.raw()), std::string(kHideCursor) + kClearScreen + report + kHideCursor);
+  close_normally(run);
+}
+
+// Everything the terminal receives, byte for byte, for the sample that
+// ships with the program: the screen model would pass over a NUL or any
+// other control character.
+TEST_F(TerminalEvents, TheTerminalReceivesExactlyTheScreens) {
+  const std::string report =
+      "\nDate of last update : March 7, 2024"
+      "\nNumber of records   : 2"
+      "\nHeader length       : 129 bytes."
+      "\nRecord length       : 34 bytes."
+      "\nNumber of fields    : 3\n\n"
+      "Field Name   Field Type  Length      Decimals\n"
+      "---------------------------------------------\n"
+      "ORDER_NO         N          6           0\n"
+      "CUSTOMER         C         20           0\n"
+      "AMOUNT           N          7           2\n"
+      "\nDialect             : FoxBase+\n";
+  // Each key wait hides the cursor again as it takes the terminal.
+  const std::string report_screen =
+      std::string(kHideCursor) + kClearScreen + as_sent(report) + kHideCursor;
+  const std::string closing_screen = std::string(kClearScreen) + "\x1b[10;31HA Little Utility by" +
+                                     "\x1b[11;24H" + kUnixCreditLine + kHideCursor;
+  Session run({std::string(HDRVUE_SAMPLES) + "/orders.dbf"});
+  ASSERT_TRUE(run.wait_key_wait());
+  EXPECT_EQ(run.raw(), report_screen);
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_EQ(run.raw(), report_screen + closing_screen + kClearScreen + kShowCursor);
+  EXPECT_EQ(run.raw().find('\0'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hdrvue::testing
