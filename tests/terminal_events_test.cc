@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -121,6 +122,72 @@ TEST_F(TerminalEvents, TheTerminalReceivesExactlyTheScreens) {
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.raw(), report_screen + closing_screen + kClearScreen + kShowCursor);
   EXPECT_EQ(run.raw().find('\0'), std::string::npos);
+}
+
+// `base` and below it directories of 99 letters each, until the path is
+// longer than `length` bytes (no name in it is too long for the system).
+std::string deep_path(const std::string& base, std::size_t length) {
+  std::string path = base;
+  for (char letter = 'a'; path.size() <= length; ++letter) path += "/" + std::string(99, letter);
+  return path;
+}
+
+// Texts of 512 bytes and more printed through the buffered output (a
+// screen, or a file or pipe in an 8-bit character set): a first formatting
+// into a buffer of 512 bytes is too short for them, and they are formatted
+// again into room of their own.
+TEST_F(TerminalEvents, ALongNameIsPrintedWhole) {
+  const std::string missing = deep_path(dir_.path(), 600) + "/nosuch.dbf";
+  const std::string folder = deep_path(dir_.path(), 600);
+  std::filesystem::create_directories(folder);
+  const std::string index = folder + "/orders.ntx";
+  {
+    std::ofstream file(index, std::ios::binary);
+    const Bytes image = index_image(1024, 22, "ORDERS->CUSTOMER");
+    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const std::string not_found =
+      "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
+  const std::string filename_line =
+      "\n\n        Filename : " + upper_cased(index) + "\n            Type : ";
+  ASSERT_GT(not_found.size(), 600u);
+  const std::vector<std::string> latin1 = {"LANG=de_DE.ISO-8859-1"};
+  const struct {
+    const char* what;
+    bool on_terminal;
+    std::vector<std::string> environment;
+    std::string name;
+    std::string expected;
+    int status;
+  } cases[] = {
+      {"not found, on a terminal", true, {}, missing, not_found, 1},
+      {"not found, to a pipe in ISO-8859-1", false, latin1, missing, not_found, 1},
+      {"not found, on a terminal in ISO-8859-1", true, latin1, missing, not_found, 1},
+      {"an index report, on a terminal", true, {}, index, filename_line, 0},
+      {"an index report, to a pipe in ISO-8859-1", false, latin1, index, filename_line, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.on_terminal) {
+      const RunResult run = run_program_in({c.name}, c.environment);
+      EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.signal, 0);
+      continue;
+    }
+    RunSetup setup;
+    setup.environment = c.environment;
+    Session run({c.name}, setup);
+    if (c.status == 0) {
+      ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+      EXPECT_NE(as_written(run.raw()).find(c.expected), std::string::npos) << run.raw();
+      close_normally(run);
+    } else {
+      ASSERT_TRUE(run.wait_exit()) << run.raw();
+      EXPECT_NE(as_written(run.raw()).find(c.expected), std::string::npos) << run.raw();
+      EXPECT_EQ(run.exit_status(), c.status);
+    }
+  }
 }
 
 }  // namespace
