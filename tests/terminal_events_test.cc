@@ -190,5 +190,54 @@ TEST_F(TerminalEvents, ALongNameIsPrintedWhole) {
   }
 }
 
+// A terminal that another program left at `stty min 3`: a wait for input
+// on it would end only at the third byte. One key ends each wait all the
+// same, and the setting is as it was afterwards.
+TEST_F(TerminalEvents, OneKeyEndsAWaitOnATerminalLeftAtMinThree) {
+  const std::string table = dir_.write("orders.dbf", sample_table());
+  RunSetup setup;
+  setup.settings = [](termios& settings) {
+    settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    settings.c_cc[VMIN] = 3;
+    settings.c_cc[VTIME] = 0;
+  };
+  Session run({table}, setup);
+  ASSERT_EQ(run.before().c_cc[VMIN], 3);
+  ASSERT_TRUE(run.wait_for_text("Dialect"));
+  close_normally(run);
+}
+
+// Standard input closed (`<&-`): the terminal the program opens takes its
+// number, 0, and so does the table opened after it. Both must still serve
+// as what they are. With standard output closed as well the report has
+// nowhere to go: it must not find its way to the terminal.
+TEST_F(TerminalEvents, ClosedStandardStreams) {
+  const std::string table = dir_.write("orders.dbf", sample_table());
+  {
+    SCOPED_TRACE("standard input closed");
+    RunSetup setup;
+    setup.input_closed = true;
+    Session run({table}, setup);
+    ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+    EXPECT_EQ(run.screen().clears(), 1);
+    EXPECT_FALSE(run.screen().cursor_visible());
+    EXPECT_EQ(as_written(run.raw()), std::string(kHideCursor) + kClearScreen + kSampleReport +
+                                         kHideCursor);
+    close_normally(run);
+  }
+  {
+    SCOPED_TRACE("standard input and output closed");
+    RunSetup setup = with_output(Output::closed);
+    setup.input_closed = true;
+    Session run({table}, setup);
+    ASSERT_TRUE(run.wait_exit()) << run.raw();
+    EXPECT_EQ(run.exit_status(), 1);
+    EXPECT_NE(run.raw().find("hdrvue: standard output: Bad file descriptor"), std::string::npos)
+        << run.raw();
+    EXPECT_EQ(run.raw().find("Dialect"), std::string::npos) << run.raw();
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
+  }
+}
+
 }  // namespace
 }  // namespace hdrvue::testing
