@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,19 @@ TEST(Program, ARefusalSaysWhy) {
   ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
   const std::string in_a_file = table + "/orders.dbf";
   const std::string too_long = dir.path() + "/" + std::string(300, 'a') + ".dbf";
+  // A file whose read fails with an error of its own: without a security
+  // module that serves it, /proc/self/attr/current fails with EINVAL.
+  const std::string attr_table = dir.path() + "/attr.dbf";
+  const std::string attr_index = dir.path() + "/attr.ntx";
+  ASSERT_EQ(symlink("/proc/self/attr/current", attr_table.c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/attr/current", attr_index.c_str()), 0);
+  const bool attr_fails = [] {
+    char byte;
+    const int fd = open("/proc/self/attr/current", O_RDONLY);
+    const bool invalid = fd >= 0 && read(fd, &byte, 1) < 0 && errno == EINVAL;
+    if (fd >= 0) close(fd);
+    return invalid;
+  }();
   // Run as nobody, the program must stand where nobody can reach it.
   const std::string program = dir.path() + "/hdrvue";
   std::filesystem::copy_file(HDRVUE_BINARY, program);
@@ -134,9 +148,14 @@ TEST(Program, ARefusalSaysWhy) {
        unreadable(table, "Too many open files")},
       {"a file taken for a folder", in_a_file, nullptr, not_found(in_a_file)},
       {"a name too long", too_long, nullptr, not_found(too_long)},
+      {"a table whose read fails with EINVAL", attr_table, nullptr,
+       unreadable(attr_table, "Invalid argument")},
+      {"an index whose read fails with EINVAL", attr_index, nullptr,
+       unreadable(attr_index, "Invalid argument")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if ((c.name == attr_table || c.name == attr_index) && !attr_fails) continue;
     // A dynamically linked program needs a descriptor of its own to load its
     // libraries before it runs at all, and an emulator one to load the program.
     if (c.in_child == allow_three_descriptors &&
@@ -262,6 +281,7 @@ TEST(Program, TheLocalesCharacterSet) {
       {"utf8", {"LANG=de_DE.utf8"}, utf8, utf8_index},
       {"ISO-8859-1", {"LANG=de_DE.ISO-8859-1"}, latin1, other_index},
       {"iso88591 with a modifier", {"LANG=de_DE.iso88591@euro"}, latin1, other_index},
+      {"latin1 in lower case", {"LC_ALL=fr_FR.latin1"}, latin1, other_index},
       {"KOI8-R", {"LC_CTYPE=ru_RU.KOI8-R"}, ascii, other_index},
       {"EUC-JP", {"LANG=ja_JP.eucJP"}, ascii, other_index},
       {"LC_ALL before LANG", {"LC_ALL=C.UTF-8", "LANG=de_DE.ISO-8859-1"}, utf8, utf8_index},
