@@ -319,35 +319,64 @@ TEST(Program, TheLocalesCharacterSet) {
   }
 }
 
-void* no_memory(std::size_t) { return nullptr; }
-void release_nothing(void*, std::size_t) {}
-const MemorySource kNoMemory = {no_memory, release_nothing};
+// A memory that fails the request numbered `failing_request` (from 1), or
+// every request when it is 0, and meets the others from the system's.
+int failing_request = 0;
+int requests_made = 0;
+void* failing_memory(std::size_t bytes) {
+  ++requests_made;
+  if (failing_request == 0 || requests_made == failing_request) return nullptr;
+  return kSystemMemory.request(bytes);
+}
+void release_memory(void* block, std::size_t bytes) {
+  if (block != nullptr) kSystemMemory.release(block, bytes);
+}
+const MemorySource kFailingMemory = {failing_memory, release_memory};
 
+// Any request that fails, alone or with the others, ends the run with the
+// memory refusal, before anything is read into a block that is not there.
 TEST(Program, MemoryRefusal) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(out[1], 1);
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const struct {
+    const char* what;
+    int failing;
+  } cases[] = {
+      {"every request", 0},
+      {"the header block (65,535 bytes) alone", 1},
+      {"the field name block (31 bytes) alone", 2},
+      {"the field type block (2 bytes) alone", 3},
+      {"the name copy alone", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      dup2(out[1], 1);
+      close(out[0]);
+      failing_request = c.failing;
+      requests_made = 0;
+      char program[] = "hdrvue";
+      std::string name = table;
+      char* argv[] = {program, name.data(), nullptr};
+      run_hdrvue(2, argv, kFailingMemory);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
     close(out[0]);
-    char program[] = "hdrvue";
-    char name[] = "orders.dbf";
-    char* argv[] = {program, name, nullptr};
-    run_hdrvue(2, argv, kNoMemory);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(text,
+              "\nNot enough memory to run this application.  Please\n"
+              "remove all memory resident software before trying again.\n");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
   }
-  close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(text,
-            "\nNot enough memory to run this application.  Please\n"
-            "remove all memory resident software before trying again.\n");
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
