@@ -174,6 +174,17 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     throw std::runtime_error(std::string("no process: ") + std::strerror(error));
   }
   if (child_ == 0) {
+    // As a login on a terminal starts: every signal's action the default
+    // and none blocked, whatever the test was started with (a command
+    // started with `&` by a shell without job control ignores SIGINT and
+    // SIGQUIT, one under nohup SIGHUP).
+    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGTSTP, SIGTTIN,
+                                    SIGTTOU, SIGCONT}) {
+      signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     close(master_);
     login_tty(dup(slave_));  // new session, controlling terminal, fds 0 to 2
     if (setup.output == Output::file) {

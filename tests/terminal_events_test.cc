@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +47,9 @@ Bytes table_of_fields(unsigned count) {
   const char types[] = {'C', 'N', 'D', 'L', 'M', 'F'};
   for (unsigned k = 1; k <= count; ++k) {
     const char type = types[k % sizeof types];
+    const auto decimals = static_cast<std::uint8_t>(type == 'N' ? k % 8 : 0);
     put_field(header, k, "FIELD_" + std::to_string(k), static_cast<std::uint8_t>(type),
-              static_cast<std::uint8_t>(k % 250 + 1), type == 'N' ? static_cast<std::uint8_t>(k % 8) : 0);
+              static_cast<std::uint8_t>(k % 250 + 1), decimals);
   }
   header.resize(header_length);
   header[header_length - 1] = 0x0D;
@@ -140,12 +139,8 @@ TEST_F(TerminalEvents, ALongNameIsPrintedWhole) {
   const std::string missing = deep_path(dir_.path(), 600) + "/nosuch.dbf";
   const std::string folder = deep_path(dir_.path(), 600);
   std::filesystem::create_directories(folder);
-  const std::string index = folder + "/orders.ntx";
-  {
-    std::ofstream file(index, std::ios::binary);
-    const Bytes image = index_image(1024, 22, "ORDERS->CUSTOMER");
-    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
+  const std::string index = dir_.write(folder.substr(dir_.path().size() + 1) + "/orders.ntx",
+                                       index_image(1024, 22, "ORDERS->CUSTOMER"));
   const std::string not_found =
       "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
   const std::string filename_line =
