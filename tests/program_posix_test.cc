@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,19 @@ TEST(Program, ARefusalSaysWhy) {
   ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
   const std::string in_a_file = table + "/orders.dbf";
   const std::string too_long = dir.path() + "/" + std::string(300, 'a') + ".dbf";
+  // A file whose read fails with an error of its own: without a security
+  // module that serves it, /proc/self/attr/current fails with EINVAL.
+  const std::string attr_table = dir.path() + "/attr.dbf";
+  const std::string attr_index = dir.path() + "/attr.ntx";
+  ASSERT_EQ(symlink("/proc/self/attr/current", attr_table.c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/attr/current", attr_index.c_str()), 0);
+  const bool attr_fails = [] {
+    char byte;
+    const int fd = open("/proc/self/attr/current", O_RDONLY);
+    const bool invalid = fd >= 0 && read(fd, &byte, 1) < 0 && errno == EINVAL;
+    if (fd >= 0) close(fd);
+    return invalid;
+  }();
   // Run as nobody, the program must stand where nobody can reach it.
   const std::string program = dir.path() + "/hdrvue";
   std::filesystem::copy_file(HDRVUE_BINARY, program);
@@ -144,9 +158,14 @@ TEST(Program, ARefusalSaysWhy) {
        unreadable(table, "Too many open files")},
       {"a file taken for a folder", in_a_file, nullptr, not_found(in_a_file)},
       {"a name too long", too_long, nullptr, not_found(too_long)},
+      {"a table whose read fails with EINVAL", attr_table, nullptr,
+       unreadable(attr_table, "Invalid argument")},
+      {"an index whose read fails with EINVAL", attr_index, nullptr,
+       unreadable(attr_index, "Invalid argument")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if ((c.name == attr_table || c.name == attr_index) && !attr_fails) continue;
     // A dynamically linked program needs a descriptor of its own to load its
     // libraries before it runs at all, and an emulator one to load the program.
     if (c.in_child == allow_three_descriptors &&
@@ -272,6 +291,7 @@ TEST(Program, TheLocalesCharacterSet) {
       {"utf8", {"LANG=de_DE.utf8"}, utf8, utf8_index},
       {"ISO-8859-1", {"LANG=de_DE.ISO-8859-1"}, latin1, other_index},
       {"iso88591 with a modifier", {"LANG=de_DE.iso88591@euro"}, latin1, other_index},
+      {"latin1 in lower case", {"LC_ALL=fr_FR.latin1"}, latin1, other_index},
       {"KOI8-R", {"LC_CTYPE=ru_RU.KOI8-R"}, ascii, other_index},
       {"EUC-JP", {"LANG=ja_JP.eucJP"}, ascii, other_index},
       {"LC_ALL before LANG", {"LC_ALL=C.UTF-8", "LANG=de_DE.ISO-8859-1"}, utf8, utf8_index},
@@ -309,35 +329,64 @@ TEST(Program, TheLocalesCharacterSet) {
   }
 }
 
-void* no_memory(std::size_t) { return nullptr; }
-void release_nothing(void*, std::size_t) {}
-const MemorySource kNoMemory = {no_memory, release_nothing};
+// A memory that fails the request numbered `failing_request` (from 1), or
+// every request when it is 0, and meets the others from the system's.
+int failing_request = 0;
+int requests_made = 0;
+void* failing_memory(std::size_t bytes) {
+  ++requests_made;
+  if (failing_request == 0 || requests_made == failing_request) return nullptr;
+  return kSystemMemory.request(bytes);
+}
+void release_memory(void* block, std::size_t bytes) {
+  if (block != nullptr) kSystemMemory.release(block, bytes);
+}
+const MemorySource kFailingMemory = {failing_memory, release_memory};
 
+// Any request that fails, alone or with the others, ends the run with the
+// memory refusal, before anything is read into a block that is not there.
 TEST(Program, MemoryRefusal) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(out[1], 1);
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const struct {
+    const char* what;
+    int failing;
+  } cases[] = {
+      {"every request", 0},
+      {"the header block (65,535 bytes) alone", 1},
+      {"the field name block (31 bytes) alone", 2},
+      {"the field type block (2 bytes) alone", 3},
+      {"the name copy alone", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      dup2(out[1], 1);
+      close(out[0]);
+      failing_request = c.failing;
+      requests_made = 0;
+      char program[] = "hdrvue";
+      std::string name = table;
+      char* argv[] = {program, name.data(), nullptr};
+      run_hdrvue(2, argv, kFailingMemory);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
     close(out[0]);
-    char program[] = "hdrvue";
-    char name[] = "orders.dbf";
-    char* argv[] = {program, name, nullptr};
-    run_hdrvue(2, argv, kNoMemory);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(text,
+              "\nNot enough memory to run this application.  Please\n"
+              "remove all memory resident software before trying again.\n");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
   }
-  close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(text,
-            "\nNot enough memory to run this application.  Please\n"
-            "remove all memory resident software before trying again.\n");
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // Standard output opened onto the table itself, as `>> t.dbf`, `1<> t.dbf`

@@ -2,12 +2,14 @@
 // its job-control shell, and the probe for the key wait.
 #include "pty_session.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -15,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "process_posix.h"
 
@@ -85,6 +90,46 @@ void Screen::apply(const std::string& csi) {
   }
 }
 
+bool pseudo_terminal_available() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  close(master);
+  close(slave);
+  return true;
+}
+
+void PseudoTerminalTest::SetUp() {
+  if (!pseudo_terminal_available()) GTEST_SKIP() << "no pseudo-terminal here";
+}
+
+::testing::AssertionResult same_settings(const termios& now, const termios& before) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool differ = false;
+  const auto compare = [&](const char* what, unsigned long is, unsigned long was) {
+    if (is == was) return;
+    if (!differ) result = ::testing::AssertionFailure();
+    differ = true;
+    result << what << " is 0x" << std::hex << is << ", was 0x" << was << std::dec << "; ";
+  };
+  compare("c_iflag", now.c_iflag, before.c_iflag);
+  compare("c_oflag", now.c_oflag, before.c_oflag);
+  compare("c_cflag", now.c_cflag, before.c_cflag);
+  compare("c_lflag", now.c_lflag, before.c_lflag);
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    const std::string name = i == VMIN    ? "VMIN"
+                             : i == VTIME ? "VTIME"
+                             : i == VINTR ? "VINTR"
+                             : i == VSUSP ? "VSUSP"
+                                          : "c_cc[" + std::to_string(i) + "]";
+    compare(name.c_str(), now.c_cc[i], before.c_cc[i]);
+  }
+  compare("input speed", cfgetispeed(&now), cfgetispeed(&before));
+  compare("output speed", cfgetospeed(&now), cfgetospeed(&before));
+  if (!differ) result << "the settings are as they were";
+  return result;
+}
+
 std::string command_line(const std::vector<std::string>& arguments) {
   std::string line;
   for (const std::string& word : program_command(arguments)) {
@@ -108,15 +153,40 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     : setup_(setup), screen_(setup.rows, setup.columns) {
   winsize size{static_cast<unsigned short>(setup.rows),
                static_cast<unsigned short>(setup.columns), 0, 0};
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("no pseudo-terminal: ") + std::strerror(errno));
+  }
   if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
-    std::abort();
+    const int error = errno;
+    close_all();
+    throw std::runtime_error(std::string("no pipe: ") + std::strerror(error));
+  }
+  if (setup.settings) {
+    termios settings;
+    tcgetattr(slave_, &settings);
+    setup.settings(settings);
+    tcsetattr(slave_, TCSANOW, &settings);
   }
   tcgetattr(slave_, &before_);
   if (!setup.typed_ahead.empty()) send(setup.typed_ahead);
   child_ = fork();
+  if (child_ < 0) {
+    const int error = errno;
+    close_all();
+    throw std::runtime_error(std::string("no process: ") + std::strerror(error));
+  }
   if (child_ == 0) {
+    // As a login on a terminal starts: every signal's action the default
+    // and none blocked, whatever the test was started with (a command
+    // started with `&` by a shell without job control ignores SIGINT and
+    // SIGQUIT, one under nohup SIGHUP).
+    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGTSTP, SIGTTIN,
+                                    SIGTTOU, SIGCONT}) {
+      signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     close(master_);
     login_tty(dup(slave_));  // new session, controlling terminal, fds 0 to 2
     if (setup.output == Output::file) {
@@ -149,6 +219,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
         if (fd != null) dup2(null, fd);
       }
     }
+    if (setup.input_closed) close(0);
     if (setup.in_bash) exec_bash();
     if (setup.orphaned_background) run_in_orphaned_group(arguments);
     if (setup.as_job) run_as_job(arguments);
@@ -157,6 +228,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
   close(shell_events_[1]);
   close(shell_commands_[0]);
   close(out_pipe_[1]);
+  shell_events_[1] = shell_commands_[0] = out_pipe_[1] = -1;
 }
 
 Session::~Session() {
@@ -164,11 +236,15 @@ Session::~Session() {
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
   }
-  close(master_);
-  close(slave_);
-  close(shell_events_[0]);
-  close(shell_commands_[1]);
-  close(out_pipe_[0]);
+  close_all();
+}
+
+void Session::close_all() {
+  for (int* fd : {&master_, &slave_, &shell_events_[0], &shell_events_[1], &shell_commands_[0],
+                  &shell_commands_[1], &out_pipe_[0], &out_pipe_[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
 }
 
 std::string Session::piped_output() {
@@ -279,23 +355,112 @@ bool Session::pump(int milliseconds) {
   return true;
 }
 
-// /proc/PID/wchan names the wait, and /proc/PID/syscall shows its time
-// limit (the fifth argument of select() and pselect(), the third of
-// ppoll(), null; of poll(), -1). Under qemu-user the emulator makes such a
-// call on the program's behalf.
+namespace {
+
+// A system call that waits for input, and where its time limit is: the
+// argument (counted from 0) and whether "no limit" is a null pointer
+// (select, pselect6, ppoll) or -1 (poll).
+struct WaitCall {
+  long number;
+  int limit_argument;
+  bool limit_is_minus_one;
+};
+
+constexpr WaitCall select_call(long number) { return {number, 4, false}; }
+constexpr WaitCall ppoll_call(long number) { return {number, 2, false}; }
+constexpr WaitCall poll_call(long number) { return {number, 2, true}; }
+
+// The waiting calls of one kernel ABI, known by the ELF machine and class
+// of the executable the kernel runs: /proc/PID/syscall gives the numbers of
+// that ABI. Under qemu-user the executable is the emulator's, and the
+// calls are those it makes on the host for the program.
+struct WaitCalls {
+  unsigned machine;
+  unsigned char elf_class;
+  std::vector<WaitCall> calls;
+};
+
+const std::vector<WaitCalls>& wait_calls() {
+  static const std::vector<WaitCalls> table = {
+      {EM_X86_64, ELFCLASS64,
+       {poll_call(7), select_call(23), select_call(270), ppoll_call(271)}},
+      {EM_386, ELFCLASS32,
+       {select_call(142), poll_call(168), select_call(308), ppoll_call(309), select_call(413),
+        ppoll_call(414)}},
+      {EM_AARCH64, ELFCLASS64, {select_call(72), ppoll_call(73)}},
+      {EM_RISCV, ELFCLASS64, {select_call(72), ppoll_call(73)}},
+      {EM_ARM, ELFCLASS32,
+       {select_call(142), poll_call(168), select_call(335), ppoll_call(336), select_call(413),
+        ppoll_call(414)}},
+      {EM_PPC64, ELFCLASS64,
+       {select_call(82), select_call(142), poll_call(167), select_call(280), ppoll_call(281)}},
+      {EM_S390, ELFCLASS64,
+       {select_call(142), poll_call(168), select_call(301), ppoll_call(302)}},
+      {EM_MIPS, ELFCLASS64,
+       {poll_call(5007), select_call(5022), select_call(5260), ppoll_call(5261)}},
+  };
+  return table;
+}
+
+// The calls that wait for input in the ABI of process `pid`; where its
+// executable is of no machine above, those of the tests' own build.
+std::vector<WaitCall> wait_calls_of(pid_t pid) {
+  std::ifstream exe("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
+  unsigned char ident[EI_NIDENT + 4] = {};
+  if (exe.read(reinterpret_cast<char*>(ident), sizeof ident)) {
+    // e_machine follows e_type, in the byte order that EI_DATA names.
+    const unsigned machine = ident[EI_DATA] == ELFDATA2MSB
+                                 ? unsigned{ident[EI_NIDENT + 2]} << 8 | ident[EI_NIDENT + 3]
+                                 : unsigned{ident[EI_NIDENT + 3]} << 8 | ident[EI_NIDENT + 2];
+    for (const WaitCalls& abi : wait_calls()) {
+      if (abi.machine == machine && abi.elf_class == ident[EI_CLASS]) return abi.calls;
+    }
+  }
+  std::vector<WaitCall> own;
+#ifdef SYS_select
+  own.push_back(select_call(SYS_select));
+#endif
+#ifdef SYS_poll
+  own.push_back(poll_call(SYS_poll));
+#endif
+  own.push_back(select_call(SYS_pselect6));
+  own.push_back(ppoll_call(SYS_ppoll));
+  return own;
+}
+
+// Whether process `pid` is asleep in a call that waits for input with no
+// time limit. /proc/PID/syscall holds the number of the call a process is
+// in, then its arguments; a stopped process keeps showing the call it was
+// in, so its state (in /proc/PID/stat) must be S, asleep.
+bool waits_without_limit(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t end_of_name = line.rfind(')');
+  if (end_of_name == std::string::npos || line.compare(end_of_name, 4, ") S ") != 0) return false;
+
+  std::ifstream syscall(proc + "/syscall");
+  std::vector<std::string> fields;  // the call's number, then its arguments
+  for (std::string field; syscall >> field;) fields.push_back(field);
+  if (fields.size() < 7 || fields[0].find_first_not_of("0123456789") != std::string::npos) {
+    return false;  // "running", or -1 outside a call
+  }
+  const long number = std::stol(fields[0]);
+  for (const WaitCall& call : wait_calls_of(pid)) {
+    if (call.number != number) continue;
+    const unsigned long long limit =
+        std::strtoull(fields[1 + call.limit_argument].c_str(), nullptr, 16);
+    return call.limit_is_minus_one ? (limit & 0xffffffffu) == 0xffffffffu : limit == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Session::program_waits_for_key() const {
   for (const pid_t pid : processes_below(child_, !setup_.in_bash)) {
-    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-    std::string where;
-    if (!std::getline(wchan, where)) continue;
-    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-    std::vector<std::string> fields;  // the call's number, then its arguments
-    for (std::string field; syscall >> field;) fields.push_back(field);
-    if (fields.size() < 7) continue;
-    if (where == "do_select" && fields[5] == "0x0") return true;
-    if (where == "do_sys_poll" && (fields[3] == "0x0" || fields[3] == "0xffffffff")) {
-      return true;
-    }
+    if (waits_without_limit(pid)) return true;
   }
   return false;
 }

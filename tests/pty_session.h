@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -51,6 +53,21 @@ class Screen {
   int clears_ = 0;
 };
 
+// Whether a pseudo-terminal can be had here (a container without /dev/pts
+// has none).
+bool pseudo_terminal_available();
+
+// Tests that need a pseudo-terminal: skipped where there is none.
+class PseudoTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+// Whether the terminal settings `now` are `before` in each of the flag
+// words (input, output, control, local), each control character (VMIN and
+// VTIME among them) and both speeds; the failure names what differs.
+::testing::AssertionResult same_settings(const termios& now, const termios& before);
+
 // Where the program's standard output goes in a Session.
 enum class Output { terminal, file, pipe, closed };
 
@@ -83,6 +100,11 @@ struct RunSetup {
   // Descriptors left open for the program, so that it opens the terminal
   // above them (a parent that leaks them).
   int inherited_descriptors = 0;
+  // Standard input closed (as by `<&-`).
+  bool input_closed = false;
+  // Changes the terminal's settings before the program starts, as stty
+  // would; before() holds them so changed.
+  std::function<void(termios&)> settings;
 };
 
 // The shell's words for starting the program with `arguments`.
@@ -91,7 +113,10 @@ std::string command_line(const std::vector<std::string>& arguments);
 RunSetup with_output(Output output);
 
 // hdrvue running on a pseudo-terminal of 25 x 80 as its controlling
-// terminal, started straight from the test (no shell between).
+// terminal, started straight from the test (no shell between). Where no
+// pseudo-terminal, pipe or process can be had the constructor throws
+// std::runtime_error, which fails the test; PseudoTerminalTest skips first
+// where there are no pseudo-terminals at all.
 class Session {
  public:
   Session(const std::vector<std::string>& arguments, const char* term = "xterm",
@@ -134,8 +159,8 @@ class Session {
   // True once the program waits for a key. Only a key pressed during a
   // wait counts, and a wait begins by dropping the input waiting for it: a
   // key sent before that is lost. The program is seen waiting when it is
-  // blocked in select() with no time limit (with one, it is taking the rest
-  // of a key press).
+  // asleep in select(), pselect(), poll() or ppoll() with no time limit
+  // (with one, it is taking the rest of a key press).
   bool wait_key_wait(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // Presses a key (all of `keys` at once) as soon as the program waits for
@@ -158,13 +183,16 @@ class Session {
   int pending_input() const;
 
  private:
+  void close_all();
+
   // Reads what the program wrote, waiting at most `milliseconds` for it;
   // false when there was nothing.
   bool pump(int milliseconds);
 
   // Whether the program (the child, or a process below it; not an
-  // interactive bash, which waits for input too) is blocked in a wait for
-  // input with no time limit.
+  // interactive bash, which waits for input too) is asleep in a wait for
+  // input with no time limit. Known by /proc/PID/syscall, not by the kernel
+  // symbols of /proc/PID/wchan, which some kernels show as 0.
   bool program_waits_for_key() const;
 
   // `root` (if `with_root`) and every process below it.

@@ -27,13 +27,7 @@ constexpr char kNoKeys[] = "hdrvue: keys cannot be read from the terminal\n";
 
 bool in_key_wait_mode(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
 
-// The terminal's mode in what the program changes and puts back.
-bool as_found(const termios& now, const termios& before) {
-  return now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
-         now.c_cc[VMIN] == before.c_cc[VMIN] && now.c_cc[VTIME] == before.c_cc[VTIME];
-}
-
-class TerminalJobs : public ::testing::Test {
+class TerminalJobs : public PseudoTerminalTest {
  protected:
   TerminalJobs() { sample_ = dir_.write("orders.dbf", sample_table()); }
   TempDir dir_;
@@ -70,7 +64,7 @@ TEST_F(TerminalJobs, CtrlZWithNoJobControlKeepsTheWaitGoing) {
     }
     ASSERT_TRUE(run.wait_exit(5s));
     EXPECT_EQ(run.exit_status(), 0);
-    EXPECT_TRUE(as_found(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
 }
 
@@ -91,7 +85,7 @@ TEST_F(TerminalJobs, AnOrphanedBackgroundGroupDrawsNothingAndEnds) {
     ASSERT_TRUE(run.wait_exit(10s)) << run.raw();
     EXPECT_EQ(run.exit_status(), 1);
     EXPECT_EQ(run.raw(), std::string(kNoKeys).replace(sizeof kNoKeys - 2, 1, "\r\n"));
-    EXPECT_TRUE(as_found(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
     if (to_a_file) {
       std::ifstream file(report);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "");
@@ -177,7 +171,7 @@ TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
     SCOPED_TRACE("Ctrl-Z number " + std::to_string(round));
     run.press("\x1a");
     ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
-    EXPECT_TRUE(as_found(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
     EXPECT_TRUE(run.wait_for([](const Screen& s) { return s.cursor_visible(); }));
     run.resume();
     ASSERT_TRUE(run.wait_key_wait()) << run.raw();
@@ -193,6 +187,8 @@ TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
 class TerminalJobsInBash : public TerminalJobs {
  protected:
   void SetUp() override {
+    TerminalJobs::SetUp();
+    if (IsSkipped()) return;
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
   }
 };
@@ -242,7 +238,7 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     kill(program, SIGTERM);
     kill(program, SIGCONT);
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(as_found(bash.session().now(), shells));
+    EXPECT_TRUE(same_settings(bash.session().now(), shells));
   }
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,12 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool same_mode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-class Terminal : public ::testing::Test {
+class Terminal : public PseudoTerminalTest {
  protected:
   Terminal() { sample_ = dir_.write("orders.dbf", sample_table()); }
   TempDir dir_;
@@ -47,7 +41,7 @@ TEST_F(Terminal, ReportThenClosingScreenThenTheTerminalAsItWas) {
   EXPECT_EQ(run.screen().row(13), "Dialect             : dBase III");
   EXPECT_FALSE(run.screen().cursor_visible());
   EXPECT_FALSE(run.wait_exit(200ms));
-  EXPECT_FALSE(same_mode(run.now(), run.before())) << "no key-wait mode while waiting";
+  EXPECT_FALSE(same_settings(run.now(), run.before())) << "no key-wait mode while waiting";
 
   run.press("\x1b[A");  // an arrow key is one key press
   ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
@@ -63,7 +57,7 @@ TEST_F(Terminal, ReportThenClosingScreenThenTheTerminalAsItWas) {
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.screen().text(), std::string(kRows, '\n'));  // cleared at the end
   EXPECT_TRUE(run.screen().cursor_visible());
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 TEST_F(Terminal, KeysTypedDuringTheRunDoNotReachTheShell) {
@@ -76,7 +70,7 @@ TEST_F(Terminal, KeysTypedDuringTheRunDoNotReachTheShell) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.pending_input(), 0);
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 // A key press is its first byte and all that follows within its tail time,
@@ -150,7 +144,7 @@ TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_signal(), c.signal_number);
     EXPECT_TRUE(run.screen().cursor_visible());
-    EXPECT_TRUE(same_mode(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
 }
 
@@ -172,7 +166,7 @@ TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
   run.press("y");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
@@ -182,7 +176,7 @@ TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
   run.press("\x1a");  // Ctrl-Z
   ASSERT_TRUE(run.wait_stopped()) << run.raw();
   EXPECT_TRUE(run.wait_for([](const Screen& s) { return s.cursor_visible(); }));
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 
   run.resume();
   ASSERT_TRUE(run.wait_for([&](const Screen& s) {
@@ -194,7 +188,7 @@ TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_TRUE(run.screen().cursor_visible());
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 TEST_F(Terminal, RedirectedOutputHoldsExactlyTheReport) {
@@ -227,7 +221,7 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(run.raw().find('\x1b'), std::string::npos);
-    EXPECT_TRUE(same_mode(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
 }
 
@@ -240,7 +234,7 @@ TEST_F(Terminal, APipeIsNotAScreen) {
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.piped_output(), kSampleReport);
   EXPECT_EQ(run.raw(), "");
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 // With standard output closed the report has nowhere to go: the run fails
@@ -252,7 +246,7 @@ TEST_F(Terminal, ClosedOutputFailsTheRun) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_status(), 1);
   EXPECT_EQ(run.raw().find("Dialect"), std::string::npos);
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 #ifdef HDRVUE_SLOW_TCSETATTR
@@ -299,7 +293,7 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     run.send(c.keys);
     if (c.keys[0] == '\x1a' && !c.at_the_end) {
       ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
-      EXPECT_TRUE(same_mode(run.now(), run.before())) << "while stopped";
+      EXPECT_TRUE(same_settings(run.now(), run.before())) << "while stopped";
       run.resume();
       ASSERT_TRUE(run.wait_for_text("Dialect"));
       ASSERT_TRUE(run.wait_for([&](const Screen&) { return (run.now().c_lflag & ICANON) == 0; }));
@@ -316,7 +310,7 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
       ASSERT_TRUE(run.wait_exit(10s));
       EXPECT_EQ(run.exit_status(), 128 + SIGINT);
     }
-    EXPECT_TRUE(same_mode(run.now(), run.before())) << "at the end";
+    EXPECT_TRUE(same_settings(run.now(), run.before())) << "at the end";
     close(marks[0]);
   }
 }
@@ -396,7 +390,7 @@ TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
     std::string shown = run.raw();
     for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
     EXPECT_NE(shown.find(c.message), std::string::npos) << run.raw();
-    EXPECT_TRUE(same_mode(run.now(), run.before()));
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
 }
 
@@ -410,7 +404,7 @@ TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), SIGPIPE);
   EXPECT_TRUE(run.screen().cursor_visible());
-  EXPECT_TRUE(same_mode(run.now(), run.before()));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
 // The name is upper-cased for the report, not in the command line that ps
@@ -431,6 +425,8 @@ TEST_F(Terminal, TheCommandLineStaysAsTyped) {
 class InBash : public Terminal {
  protected:
   void SetUp() override {
+    Terminal::SetUp();
+    if (IsSkipped()) return;
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
   }
 };
