@@ -95,17 +95,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/hdrvue/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/${CMAKE_INSTALL_DATADIR}/licenses /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
-# The same bytes from every run: times from SOURCE_DATE_EPOCH (which the
-# release sets), no host name or packager of the machine, and none of the
-# host's post-install steps, whose strip would not know a foreign binary
-# (CPack has stripped it already).
+# The same bytes from every run: the build time and every file's time from
+# SOURCE_DATE_EPOCH when it is set (tools/release.sh sets it; this rpmbuild
+# clamps no file times itself), no host name or packager of the machine,
+# and none of the host's post-install steps, whose strip would not know a
+# foreign binary (CPack has stripped it already).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost reproducible
 %define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_epoch 1
 %define _build_id_links none
 %define debug_package %{nil}
-%define __os_install_post %{nil}")
+%define __spec_install_post [ -z $SOURCE_DATE_EPOCH ] || find $RPM_BUILD_ROOT -exec touch -h -d @$SOURCE_DATE_EPOCH {} +")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
 
 # The source tarball: one top folder, no build trees, no version control,

@@ -197,11 +197,11 @@ for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
   cat > "$work/expected" <<LIST
 -rwxr-xr-x root/root  /usr/bin/hdrvue
 drwxr-xr-x root/root  /usr/share/doc/hdrvue
--rw-r--r-- root/root  /usr/share/doc/hdrvue/changelog.gz
--rw-r--r-- root/root  /usr/share/doc/hdrvue/copyright
+-rw-r--r-- root/root d /usr/share/doc/hdrvue/changelog.gz
+-rw-r--r-- root/root d /usr/share/doc/hdrvue/copyright
 drwxr-xr-x root/root  /usr/share/licenses/hdrvue
 -rw-r--r-- root/root l /usr/share/licenses/hdrvue/LICENSE
--rw-r--r-- root/root  /usr/share/man/man1/hdrvue.1.gz
+-rw-r--r-- root/root d /usr/share/man/man1/hdrvue.1.gz
 LIST
   diff "$work/expected" "$work/contents" || fail "$name holds other files than these"
   [ "$(rpm -qp --requires "$rpm" | grep -vc '^rpmlib(')" -eq 0 ] || fail "$name requires $(rpm -qp --requires "$rpm")"

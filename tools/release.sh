@@ -87,11 +87,7 @@ while read -r arch toolchain _ <&3; do
   fi
   package "$arch" DEB
   case " $rpm_arches " in
-    *" $arch "*)
-      # rpmbuild takes each file's time as it finds it: the commit's.
-      find "$work/$arch" "$source" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-      package "$arch" RPM
-      ;;
+    *" $arch "*) package "$arch" RPM ;;
   esac
   # The static tarball: the stripped program as the packages hold it.
   cmake --install "$work/$arch" --prefix "$work/stage-$arch" --component Unspecified --strip \
@@ -125,7 +121,7 @@ for arch in $arches; do
   tarballs="$tarballs $tarball"
 done
 # CPack's RPM is reproducible as it stands, with the times, host and
-# packager that install_and_package.cmake sets.
+# packager that install_and_package.cmake gives rpmbuild.
 rpms=
 for arch in $rpm_arches; do
   for rpm in "$work/$arch"/hdrvue-"$version"-1.*.rpm; do
