@@ -84,6 +84,9 @@ set(CPACK_RPM_PACKAGE_RELEASE 1)
 # RPM's names for the machines it is made for are those of `uname -m`, as
 # the toolchain files give them; CPack's own guess is the build machine's.
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+# A static program requires nothing; rpmbuild would read a need of the
+# dynamic loader (rtld(GNU_HASH)) into a static-pie one.
+set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Databases")
 set(CPACK_RPM_PACKAGE_SUMMARY "Show the header of an xBase table or index file")
