@@ -93,8 +93,11 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Show the header of an xBase table or index file")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_URL "https://hdrvue.invalid/")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
-# Both packages install under /usr, whatever CMAKE_INSTALL_PREFIX is.
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Both Linux packages install under /usr, whatever CMAKE_INSTALL_PREFIX is;
+# a Windows zip holds its folder as it is.
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/hdrvue/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/${CMAKE_INSTALL_DATADIR}/licenses /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
