@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Measures hdrvue against `dbview -i -o` (Debian's dbview) and against a
-# static C program that prints the same report (bench/floor.c), and prints
-# each ratio. It prints figures; it does not fail on them.
+# Measures hdrvue, built as tools/release.sh builds it (static, hardened:
+# static-pie where the C library links one), against `dbview -i -o`
+# (Debian's dbview) and against a static C program that prints the same
+# report (bench/floor.c), and prints each ratio. It prints figures; it does
+# not fail on them. bench/FIGURES keeps what it printed on one machine.
 #   bench/run.sh [RUNS]        (RUNS interleaved pairs per wall-time figure, 400 by default)
 set -euo pipefail
 runs=${1:-400}
@@ -16,7 +18,8 @@ build=$top/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF -DHDRVUE_STATIC=ON \
+  -DHDRVUE_HARDEN=ON >/dev/null
 cmake --build "$build" --parallel --target hdrvue >/dev/null
 hdrvue=$build/hdrvue
 gcc -O2 -static -o "$work/floor" "$top/bench/floor.c"
@@ -74,7 +77,7 @@ for name in small wide; do
   read -r a b r < <(ratio "$hdrvue" "$table" -- "$dbview" -i -o "$table")
   show "wall us vs dbview -i -o ($name)" "$a" "$b" "$r" "<=0.85"
   read -r a b r < <(ratio "$hdrvue" "$table" -- "$work/floor" "$table")
-  show "wall us vs static C floor ($name)" "$a" "$b" "$r" "<=1.25"
+  show "wall us vs static C floor ($name)" "$a" "$b" "$r" "<=1.10"
 done
 read -r a b r < <(ratio "$hdrvue" "$huge" -- "$hdrvue" "$small")
 show "wall us, 4 GiB sparse table vs small" "$a" "$b" "$r" "<=1.05"
@@ -83,12 +86,12 @@ for name in small wide; do
   table=${!name}
   a=$(instructions "$hdrvue" "$table")
   b=$(instructions "$work/floor" "$table")
-  show "instructions vs static C floor ($name)" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "<=2"
+  show "instructions vs static C floor ($name)" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "<=1.25"
 done
 
 a=$(peak_kib "$hdrvue" "$small")
 b=$(peak_kib "$dbview" -i -o "$small")
-show "peak RSS KiB vs dbview -i -o" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "<=1.0"
+show "peak RSS KiB vs dbview -i -o" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "<=640 KiB"
 
 for name in small wide huge; do
   table=${!name}

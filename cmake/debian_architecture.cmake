@@ -12,7 +12,8 @@
 set(HDRVUE_MULTIARCH_TUPLES
     x86_64-linux-gnu=amd64 aarch64-linux-gnu=arm64 i386-linux-gnu=i386
     arm-linux-gnueabihf=armhf arm-linux-gnueabi=armel powerpc64le-linux-gnu=ppc64el
-    s390x-linux-gnu=s390x riscv64-linux-gnu=riscv64 mips64el-linux-gnuabi64=mips64el)
+    s390x-linux-gnu=s390x riscv64-linux-gnu=riscv64 mips64el-linux-gnuabi64=mips64el
+    mipsel-linux-gnu=mipsel)
 
 set(tuple_architecture "")
 foreach(entry IN LISTS HDRVUE_MULTIARCH_TUPLES)
@@ -35,6 +36,7 @@ elseif(CMAKE_LIBRARY_ARCHITECTURE OR CMAKE_CROSSCOMPILING)
     "${CMAKE_SYSTEM_PROCESSOR}): name it with -DHDRVUE_DEBIAN_ARCHITECTURE=..., as "
     "`dpkg --print-architecture` says it on such a machine.")
 else()
-  # Read by cpack, which then refuses to make a .deb of unknown architecture.
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/no_debian_architecture.cmake)
+  # Read by cpack (cpack_generators.cmake), which then refuses to make a
+  # .deb of unknown architecture.
+  set(CPACK_HDRVUE_NO_DEBIAN_ARCHITECTURE ON)
 endif()

@@ -2,6 +2,7 @@
 #   cpack -G DEB                                   hdrvue_<version>-1_<Debian architecture>.deb
 #   cpack --config CPackSourceConfig.cmake -G TGZ  hdrvue-<version>.tar.gz
 #   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-<win64|win32>.zip
+#   cpack -G RPM                                   hdrvue-<version>-1.<RPM architecture>.rpm
 # tools/release.sh makes every release file from these, reproducibly.
 include(GNUInstallDirs)
 
@@ -26,6 +27,11 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence where Fedora and Arch look for it; Debian's package has it
+  # in its copyright file instead, so the .deb leaves this component out.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue COMPONENT licence)
+  # The README of the static tarball (tools/release.sh).
+  configure_file(packaging/README-linux.txt README-linux.txt @ONLY)
 
   # What only the Debian package carries.
   add_custom_command(OUTPUT changelog.Debian.gz
@@ -68,6 +74,45 @@ number of records, the header and record lengths, one line per field and
 the dialect. For an index file (.ntx, .ndx, .idx) it reports the layout
 and the key expression. It reads only the header, so a table of any size
 opens at once, and it never writes to the file.")
+
+# RPM (with Debian's rpm package): the same program for Fedora, openSUSE and
+# their kind, from the same install, with the licence marked as one. The
+# components it takes are chosen in cpack_generators.cmake.
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+# RPM's names for the machines it is made for are those of `uname -m`, as
+# the toolchain files give them; CPack's own guess is the build machine's.
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+# A static program requires nothing; rpmbuild would read a need of the
+# dynamic loader (rtld(GNU_HASH)) into a static-pie one.
+set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Databases")
+set(CPACK_RPM_PACKAGE_SUMMARY "Show the header of an xBase table or index file")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_URL "https://hdrvue.invalid/")
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
+# Both Linux packages install under /usr, whatever CMAKE_INSTALL_PREFIX is;
+# a Windows zip holds its folder as it is.
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/hdrvue/LICENSE")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/${CMAKE_INSTALL_DATADIR}/licenses /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+# The same bytes from every run: the build time and every file's time from
+# SOURCE_DATE_EPOCH when it is set (tools/release.sh sets it; this rpmbuild
+# clamps no file times itself), no host name or packager of the machine,
+# and none of the host's post-install steps, whose strip would not know a
+# foreign binary (CPack has stripped it already).
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost reproducible
+%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __spec_install_post [ -z $SOURCE_DATE_EPOCH ] || find $RPM_BUILD_ROOT -exec touch -h -d @$SOURCE_DATE_EPOCH {} +")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
 
 # The source tarball: one top folder, no build trees, no version control,
 # no editor files.

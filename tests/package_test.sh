@@ -3,11 +3,14 @@
 # (it verifies, and names every other file), the source tarball (its one top
 # folder, and the README's two commands run in it), the .deb of each Debian
 # architecture that tools/linux_targets.sh lists (contents, control fields,
-# lintian, the unpacked binary's machine, and its reports on the sample and
-# on a table and an index past 4 GiB, each the same as the tarball's amd64
-# build gives, under qemu-<arch>-static for the other architectures) and
-# both zips (contents, line ends, the exe's machine, DLLs, version resource
-# and manifest).
+# lintian, the unpacked binary's machine and hardening, and its reports on
+# the sample and on a table and an index past 4 GiB, each the same as the
+# tarball's amd64 build gives, under qemu-<arch>-static for the other
+# architectures), the static tarball of each (its one folder, the same
+# binary), the RPMs (contents, the licence marked as one, rpmlint, the
+# binary taken out with rpm2cpio run under its qemu) and both zips
+# (contents, line ends, the exe's machine, DLLs, version resource and
+# manifest).
 #   package_test.sh SOURCE_DIR RELEASE_DIR
 set -eu
 source=$(cd "$1" && pwd)
@@ -26,9 +29,13 @@ sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
   echo "hdrvue-${version}-win32.zip"
   echo "hdrvue-${version}-win64.zip"
   echo "hdrvue-${version}.tar.gz"
-  while read -r arch _ _; do echo "hdrvue_${version}-1_$arch.deb"; done < "$work/linux-targets"
+  while read -r arch _ _; do
+    echo "hdrvue_${version}-1_$arch.deb"
+    echo "hdrvue-${version}-linux-$arch.tar.gz"
+  done < "$work/linux-targets"
+  for machine in x86_64 aarch64 ppc64le s390x; do echo "hdrvue-${version}-1.$machine.rpm"; done
 } | LC_ALL=C sort > "$work/names"
-[ "$(grep -c '\.deb$' "$work/names")" -eq 9 ] || fail "not the nine Debian architectures: $(cat "$work/linux-targets")"
+[ "$(grep -c '\.deb$' "$work/names")" -eq 10 ] || fail "not the ten Debian architectures: $(cat "$work/linux-targets")"
 (cd "$release" && ls -A | LC_ALL=C sort) | diff "$work/names" - || fail "$release holds other files than these"
 (cd "$release" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not verify"
 grep -vx SHA256SUMS "$work/names" > "$work/summed"
@@ -66,6 +73,23 @@ reports() {  # [EMULATOR] BINARY
 }
 reports "$built" > "$work/expected-reports"
 grep -q "Index Expression : ORDERS->CUSTOMER" "$work/expected-reports" || fail "the tarball's build did not report the large index"
+# Hardened as cmake/hardening.cmake builds it: static (no program
+# interpreter) with the relocated data made read-only (GNU_RELRO), and
+# static-pie with immediate binding on the architectures whose C library
+# links one.
+hardened() {  # ARCH BINARY
+  readelf -lW "$2" > "$work/segments"
+  readelf -hdW "$2" > "$work/dynamic"
+  grep -q ' INTERP ' "$work/segments" && fail "the $1 binary is not static: it names a program interpreter"
+  grep -q ' GNU_RELRO ' "$work/segments" || fail "the $1 binary has no read-only relocated data (-z relro)"
+  case " amd64 arm64 i386 " in
+    *" $1 "*)
+      grep -q 'Type: *DYN' "$work/dynamic" || fail "the $1 binary is not static-pie: $(grep Type: "$work/dynamic")"
+      grep -q 'FLAGS_1).*NOW.*PIE\|FLAGS_1).*PIE.*NOW' "$work/dynamic" || fail "the $1 binary is not bound at once (-z now)"
+      ;;
+    *) grep -q 'Type: *EXEC' "$work/dynamic" || fail "the $1 binary is not static: $(grep Type: "$work/dynamic")" ;;
+  esac
+}
 while read -r arch _ qemu <&3; do
   deb=$release/hdrvue_${version}-1_$arch.deb
   dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 > "$work/contents"
@@ -113,6 +137,7 @@ LIST
     armhf) machine="ELF32; 2's complement, little endian; ARM; *, hard-float ABI; " ;;
     i386) machine="ELF32; 2's complement, little endian; Intel 80386; *" ;;
     mips64el) machine="ELF64; 2's complement, little endian; MIPS R3000; *" ;;
+    mipsel) machine="ELF32; 2's complement, little endian; MIPS R3000; *" ;;
     ppc64el) machine="ELF64; 2's complement, little endian; PowerPC64; *" ;;
     riscv64) machine="ELF64; 2's complement, little endian; RISC-V; *" ;;
     s390x) machine="ELF64; 2's complement, big endian; IBM S/390; *" ;;
@@ -123,6 +148,7 @@ LIST
     $machine) ;;
     *) fail "the $arch binary is for another machine: $elf" ;;
   esac
+  hardened "$arch" "$root/usr/bin/hdrvue"
   zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
   if [ "$qemu" = - ]; then
     reports "$root/usr/bin/hdrvue" > "$work/reports-$arch"
@@ -131,7 +157,71 @@ LIST
   fi
   diff "$work/expected-reports" "$work/reports-$arch" || fail "the unpacked $arch binary reports otherwise"
   echo "deb: ok ($(basename "$deb"))"
+
+  # The static tarball: one folder holding the same binary, the man page,
+  # the licence and a plain-text README.
+  top=hdrvue-${version}-linux-$arch
+  tar -tvzf "$release/$top.tar.gz" | awk '{ print $1, $2, $6 }' > "$work/contents"
+  cat > "$work/expected" <<LIST
+drwxr-xr-x root/root $top/
+-rw-r--r-- root/root $top/LICENSE
+-rw-r--r-- root/root $top/README
+-rwxr-xr-x root/root $top/hdrvue
+-rw-r--r-- root/root $top/hdrvue.1
+LIST
+  diff "$work/expected" "$work/contents" || fail "the $arch tarball holds other files than these"
+  mkdir "$work/tar-$arch"
+  tar -xzf "$release/$top.tar.gz" -C "$work/tar-$arch"
+  cmp -s "$work/tar-$arch/$top/hdrvue" "$root/usr/bin/hdrvue" || fail "the $arch tarball's binary is not the .deb's"
+  cmp -s "$work/tar-$arch/$top/hdrvue.1" "$work/hdrvue.1" || fail "the $arch tarball's man page"
+  cmp -s "$work/tar-$arch/$top/LICENSE" "$source/LICENSE" || fail "the $arch tarball's licence"
+  LC_ALL=C grep -q '[^ -~]' "$work/tar-$arch/$top/README" && fail "the $arch tarball's README is not plain ASCII text"
+  grep -q "^hdrvue $version for Linux$" "$work/tar-$arch/$top/README" || fail "the $arch tarball's README names no version"
+  echo "tarball: ok ($top.tar.gz)"
 done 3< "$work/linux-targets"
+
+# The RPMs: the program, the man page, the docs and the licence marked as
+# one; rpmlint finds nothing but what every static, unsigned package gets;
+# the binary rpm2cpio takes out is the .deb's and runs under its qemu.
+for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
+  machine=${pair%%:*}
+  arch=${pair#*:}
+  name=hdrvue-${version}-1.$machine.rpm
+  mkdir "$work/rpm-$arch"
+  cp "$release/$name" "$work/rpm-$arch/"
+  rpm=$work/rpm-$arch/$name
+  [ "$(rpm -qp --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")" = "hdrvue $version 1 $machine MIT" ] ||
+    fail "$name: $(rpm -qp --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")"
+  rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" \
+    > "$work/contents"
+  cat > "$work/expected" <<LIST
+-rwxr-xr-x root/root  /usr/bin/hdrvue
+drwxr-xr-x root/root  /usr/share/doc/hdrvue
+-rw-r--r-- root/root d /usr/share/doc/hdrvue/changelog.gz
+-rw-r--r-- root/root d /usr/share/doc/hdrvue/copyright
+drwxr-xr-x root/root  /usr/share/licenses/hdrvue
+-rw-r--r-- root/root l /usr/share/licenses/hdrvue/LICENSE
+-rw-r--r-- root/root d /usr/share/man/man1/hdrvue.1.gz
+LIST
+  diff "$work/expected" "$work/contents" || fail "$name holds other files than these"
+  [ "$(rpm -qp --requires "$rpm" | grep -vc '^rpmlib(')" -eq 0 ] || fail "$name requires $(rpm -qp --requires "$rpm")"
+  (cd "$work/rpm-$arch" && rpmlint "$name" > rpmlint.out 2>&1) || true
+  grep -E '^[^ ]+: E: ' "$work/rpm-$arch/rpmlint.out" | grep -vE ': E: (statically-linked-binary|no-signature)( |$)' &&
+    fail "rpmlint finds errors in $name"
+  grep -q ' 0 specfiles checked' "$work/rpm-$arch/rpmlint.out" || fail "rpmlint did not check $name: $(tail -3 "$work/rpm-$arch/rpmlint.out")"
+  (cd "$work/rpm-$arch" && rpm2cpio "$name" | cpio -idm --quiet)
+  cmp -s "$work/rpm-$arch/usr/bin/hdrvue" "$work/root-$arch/usr/bin/hdrvue" || fail "the binary of $name is not the .deb's"
+  zcat "$work/rpm-$arch/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the man page of $name"
+  cmp -s "$work/rpm-$arch/usr/share/licenses/hdrvue/LICENSE" "$source/LICENSE" || fail "the licence of $name"
+  qemu=$(awk -v arch="$arch" '$1 == arch { print $3 }' "$work/linux-targets")
+  if [ "$qemu" = - ]; then
+    reports "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
+  else
+    reports "qemu-$qemu-static" "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
+  fi
+  diff "$work/expected-reports" "$work/reports-rpm-$arch" || fail "the binary of $name reports otherwise"
+  echo "rpm: ok ($name)"
+done
 
 # The Windows zips.
 for width in win64 win32; do

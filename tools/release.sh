@@ -3,23 +3,29 @@
 # wherever and whenever it runs:
 #   tools/release.sh OUTDIR
 # OUTDIR (new or empty) then holds exactly
-#   hdrvue_<version>-1_amd64.deb     hdrvue_<version>-1_arm64.deb
-#   hdrvue_<version>-1_armel.deb     hdrvue_<version>-1_armhf.deb
-#   hdrvue_<version>-1_i386.deb      hdrvue_<version>-1_mips64el.deb
-#   hdrvue_<version>-1_ppc64el.deb   hdrvue_<version>-1_riscv64.deb
-#   hdrvue_<version>-1_s390x.deb
-#   hdrvue-<version>-win64.zip       hdrvue-<version>-win32.zip
-#   hdrvue-<version>.tar.gz          SHA256SUMS
-# a .deb for each Debian architecture that tools/linux_targets.sh lists.
+#   hdrvue_<version>-1_<arch>.deb           for each Debian architecture
+#   hdrvue-<version>-linux-<arch>.tar.gz    the same, as a static binary
+#                                           with its man page, licence and
+#                                           README in one folder
+#   hdrvue-<version>-1.<machine>.rpm        for x86_64, aarch64, ppc64le
+#                                           and s390x
+#   hdrvue-<version>-win64.zip              hdrvue-<version>-win32.zip
+#   hdrvue-<version>.tar.gz                 SHA256SUMS
+# where <arch> is each Debian architecture that tools/linux_targets.sh
+# lists (amd64, arm64, armel, armhf, i386, mips64el, mipsel, ppc64el,
+# riscv64, s390x). Every Linux binary is linked statically and hardened
+# (cmake/hardening.cmake): static-pie where the target's C library can link
+# one, plain -static elsewhere.
 # Everything is built from `git archive HEAD` in a temporary folder: what is
 # not committed is not released, and the checkout is not written to. It runs
 # on an amd64 Debian machine, whose own compiler makes the amd64 build.
 # Needs cmake, g++, the cross compilers g++-aarch64-linux-gnu,
 # g++-arm-linux-gnueabi, g++-arm-linux-gnueabihf, g++-i686-linux-gnu,
-# g++-mips64el-linux-gnuabi64, g++-powerpc64le-linux-gnu,
-# g++-riscv64-linux-gnu and g++-s390x-linux-gnu, g++-mingw-w64-x86-64 and
-# -i686, dpkg-dev, git and python3. HDRVUE_JOBS sets how many compilers run
-# at once (the number of processors by default).
+# g++-mips64el-linux-gnuabi64, g++-mipsel-linux-gnu,
+# g++-powerpc64le-linux-gnu, g++-riscv64-linux-gnu and g++-s390x-linux-gnu,
+# g++-mingw-w64-x86-64 and -i686, dpkg-dev, rpm, git and python3.
+# HDRVUE_JOBS sets how many compilers run at once (the number of processors
+# by default).
 set -eu
 [ $# -eq 1 ] || { echo "usage: tools/release.sh OUTDIR" >&2; exit 2; }
 
@@ -69,15 +75,27 @@ package() {  # NAME GENERATOR
   (cd "$work/$1" && cpack -G "$2" >>"$work/$1.log" 2>&1) ||
     { cat "$work/$1.log" >&2; echo "release: cpack in the $1 build failed" >&2; exit 1; }
 }
+# The Debian architectures that also get an RPM: Fedora's primary ones.
+rpm_arches="amd64 arm64 ppc64el s390x"
 "$source/tools/linux_targets.sh" > "$work/linux-targets"
 arches=
 while read -r arch toolchain _ <&3; do
   if [ "$toolchain" = - ]; then
-    build "$arch"
+    build "$arch" -DHDRVUE_STATIC=ON -DHDRVUE_HARDEN=ON
   else
-    build "$arch" "-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain"
+    build "$arch" -DHDRVUE_STATIC=ON -DHDRVUE_HARDEN=ON "-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain"
   fi
   package "$arch" DEB
+  case " $rpm_arches " in
+    *" $arch "*) package "$arch" RPM ;;
+  esac
+  # The static tarball: the stripped program as the packages hold it.
+  cmake --install "$work/$arch" --prefix "$work/stage-$arch" --component Unspecified --strip \
+    >>"$work/$arch.log" 2>&1 || { cat "$work/$arch.log" >&2; echo "release: installing the $arch build failed" >&2; exit 1; }
+  folder=$work/tarballs/$top-linux-$arch
+  mkdir -p "$folder"
+  cp "$work/stage-$arch/bin/hdrvue" "$work/$arch/hdrvue.1" "$source/LICENSE" "$folder/"
+  cp "$work/$arch/README-linux.txt" "$folder/README"
   arches="$arches $arch"
 done 3< "$work/linux-targets"
 build win64 "-DCMAKE_TOOLCHAIN_FILE=$source/cmake/mingw-w64-x86_64.cmake"
@@ -96,6 +114,21 @@ done
 for width in win64 win32; do
   python3 "$tools/release_archives.py" zip "$work/$width/$top-$width.zip" "$out/$top-$width.zip"
 done
+tarballs=
+for arch in $arches; do
+  tarball=$top-linux-$arch.tar.gz
+  python3 "$tools/release_archives.py" tar "$work/tarballs/$top-linux-$arch" "$out/$tarball"
+  tarballs="$tarballs $tarball"
+done
+# CPack's RPM is reproducible as it stands, with the times, host and
+# packager that install_and_package.cmake gives rpmbuild.
+rpms=
+for arch in $rpm_arches; do
+  for rpm in "$work/$arch"/hdrvue-"$version"-1.*.rpm; do
+    cp "$rpm" "$out/"
+    rpms="$rpms ${rpm##*/}"
+  done
+done
 
 # The source tarball: one top folder, sorted, owned by root, modes from the
 # umask above, every time the commit's.
@@ -103,6 +136,6 @@ tar -C "$work" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
   --mtime="@$SOURCE_DATE_EPOCH" --mode=go-w -cf - "$top" | gzip -9n > "$out/$top.tar.gz"
 
 cd "$out"
-sha256sum $debs "$top-win64.zip" "$top-win32.zip" "$top.tar.gz" > SHA256SUMS
+sha256sum $debs $rpms $tarballs "$top-win64.zip" "$top-win32.zip" "$top.tar.gz" > SHA256SUMS
 touch -d "@$SOURCE_DATE_EPOCH" ./*
 cat SHA256SUMS

@@ -9,6 +9,11 @@
     release_archives.py zip IN.zip OUT.zip
         Entries sorted by name, each dated SOURCE_DATE_EPOCH (UTC), made on
         Unix with mode 755 (folders, .exe) or 644, no extra fields.
+    release_archives.py tar FOLDER OUT.tar.gz
+        FOLDER and everything in it, under FOLDER's own name: entries sorted
+        by name, each dated SOURCE_DATE_EPOCH and owned by root (0/0), mode
+        755 for folders and executable files, 644 for the others; gzip
+        with no name or time in its header.
 """
 import gzip
 import io
@@ -113,7 +118,39 @@ def fix_zip(source, target):
             new.writestr(entry, old.read(name), compresslevel=9)
 
 
+def make_tar(folder, target):
+    stamp = int(os.environ["SOURCE_DATE_EPOCH"])
+    folder = os.path.abspath(folder)
+    top = os.path.basename(folder)
+    paths = [""]
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            paths.append(os.path.relpath(os.path.join(root, name), folder))
+    data = io.BytesIO()
+    with tarfile.open(fileobj=data, mode="w", format=tarfile.USTAR_FORMAT) as archive:
+        for path in sorted(paths):
+            full = os.path.join(folder, path)
+            entry = tarfile.TarInfo(top if path == "" else f"{top}/{path}")
+            entry.mtime = stamp
+            entry.uid = entry.gid = 0
+            entry.uname = entry.gname = "root"
+            if os.path.isdir(full):
+                entry.type = tarfile.DIRTYPE
+                entry.mode = 0o755
+                archive.addfile(entry)
+            elif os.path.isfile(full) and not os.path.islink(full):
+                entry.mode = 0o755 if os.access(full, os.X_OK) else 0o644
+                entry.size = os.path.getsize(full)
+                with open(full, "rb") as body:
+                    archive.addfile(entry, body)
+            else:
+                sys.exit(f"release_archives.py: {full} is neither a file nor a folder")
+    with open(target, "wb") as out:
+        out.write(gzipped(data.getvalue()))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 4 or sys.argv[1] not in ("deb", "zip"):
+    actions = {"deb": fix_deb, "zip": fix_zip, "tar": make_tar}
+    if len(sys.argv) != 4 or sys.argv[1] not in actions:
         sys.exit(__doc__)
-    (fix_deb if sys.argv[1] == "deb" else fix_zip)(sys.argv[2], sys.argv[3])
+    actions[sys.argv[1]](sys.argv[2], sys.argv[3])

@@ -1,0 +1,10 @@
+# Read by cpack for each generator it runs (CPACK_PROJECT_CONFIG_FILE): what
+# each package takes of the install.
+if(CPACK_GENERATOR STREQUAL "RPM")
+  # The program, the man page and the docs, and the licence as Fedora keeps
+  # it; none of what only Debian reads.
+  set(CPACK_COMPONENTS_ALL Unspecified licence)
+endif()
+if(CPACK_HDRVUE_NO_DEBIAN_ARCHITECTURE)
+  include(${CMAKE_CURRENT_LIST_DIR}/no_debian_architecture.cmake)
+endif()

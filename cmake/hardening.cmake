@@ -1,0 +1,66 @@
+# The hardening of a release binary (-DHDRVUE_HARDEN=ON, which
+# tools/release.sh passes for every Linux build): what distributions give
+# their own packages, each flag taken where the compiler and the target's C
+# library support it.
+#   -fPIE, and linked -static-pie where the C library has rcrt1.o (here
+#     amd64, arm64 and i386), otherwise -static (or -pie when linked
+#     dynamically)
+#   -z relro -z now          the relocated data read-only before main
+#   -fstack-protector-strong
+#   -D_FORTIFY_SOURCE=3      2 where the compiler and C library have no 3
+#   -fstack-clash-protection where the target has it
+#   -z pack-relative-relocs  the relocations of a static-pie as a bitmap
+#                            (DT_RELR), which a start relocates in fewer
+#                            instructions and pages than one entry each
+# Sets HDRVUE_STATIC_LINK_OPTION, the option that links the program
+# statically: -static-pie or -static. Windows builds are left as they are:
+# their linker sets the PE's own protections (ASLR, DEP) by default.
+option(HDRVUE_HARDEN "Harden the binary as distributions harden theirs (static-pie where it links)" OFF)
+set(HDRVUE_STATIC_LINK_OPTION -static)
+
+if(HDRVUE_HARDEN AND NOT WIN32)
+  include(CheckCXXCompilerFlag)
+  include(CheckCXXSourceCompiles)
+  include(CheckLinkerFlag)
+
+  add_compile_options(-fPIE -fstack-protector-strong)
+  check_cxx_compiler_flag(-fstack-clash-protection HDRVUE_HAS_STACK_CLASH_PROTECTION)
+  if(HDRVUE_HAS_STACK_CLASH_PROTECTION)
+    add_compile_options(-fstack-clash-protection)
+  endif()
+
+  # glibc quietly takes a level above the one it knows as its highest, so
+  # the level in force is asked of its headers.
+  set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+  check_cxx_source_compiles([[
+#include <cstring>
+#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
+#error no _FORTIFY_SOURCE=3 here
+#endif
+int main() { return 0; }
+]] HDRVUE_HAS_FORTIFY_SOURCE_3)
+  unset(CMAKE_REQUIRED_FLAGS)
+  # A compiler may define it already (Ubuntu's does): the build's own level
+  # replaces it.
+  if(HDRVUE_HAS_FORTIFY_SOURCE_3)
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+  else()
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  endif()
+
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+  if(HDRVUE_STATIC)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    check_linker_flag(CXX -static-pie HDRVUE_HAS_STATIC_PIE)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(HDRVUE_HAS_STATIC_PIE)
+      set(HDRVUE_STATIC_LINK_OPTION -static-pie)
+      check_linker_flag(CXX "-static-pie;LINKER:-z,pack-relative-relocs" HDRVUE_HAS_RELR)
+      if(HDRVUE_HAS_RELR)
+        add_link_options(LINKER:-z,pack-relative-relocs)
+      endif()
+    endif()
+  else()
+    add_link_options(-pie)
+  endif()
+endif()
