@@ -16,7 +16,7 @@ build=$top/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF -DHDRVUE_STATIC=ON >/dev/null
 cmake --build "$build" --parallel --target hdrvue >/dev/null
 hdrvue=$build/hdrvue
 gcc -O2 -static -o "$work/floor" "$top/bench/floor.c"

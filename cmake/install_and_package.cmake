@@ -26,6 +26,21 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Arch, Fedora and openSUSE keep each package's licence under
+  # share/licenses/NAME/. A Debian package has its copyright file for that,
+  # and lintian reports a second copy: built by dpkg-buildpackage, which
+  # names the host's multiarch tuple in the environment, it is left out.
+  # The component keeps it out of CPack's .deb.
+  if(DEFINED ENV{DEB_HOST_MULTIARCH})
+    set(licence_dir_default "")
+  else()
+    set(licence_dir_default ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue)
+  endif()
+  set(HDRVUE_INSTALL_LICENSEDIR ${licence_dir_default} CACHE STRING
+      "Where LICENSE is installed, under the prefix (empty: not installed)")
+  if(NOT HDRVUE_INSTALL_LICENSEDIR STREQUAL "")
+    install(FILES LICENSE DESTINATION ${HDRVUE_INSTALL_LICENSEDIR} COMPONENT licence)
+  endif()
 
   # What only the Debian package carries.
   add_custom_command(OUTPUT changelog.Debian.gz
@@ -73,10 +88,18 @@ opens at once, and it never writes to the file.")
 # no editor files.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION})
+# CPack matches these against whole paths: a folder's pattern starts at the
+# source folder, which may itself lie under /build/... or ../build-area/.
+# Each is read twice, here and in CPackSourceConfig.cmake, so a backslash
+# of the regular expression is written as four.
+string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\\\\\1" source_folder "${PROJECT_SOURCE_DIR}")
+set(source_folder "^${source_folder}")
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git/" "/\\\\.gitignore$" "/build[^/]*/" "/_CPack_Packages/"
-    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$" "/\\\\.vscode/" "/\\\\.idea/"
-    "/CMakeUserPresets\\\\.json$" "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
+    "${source_folder}/\\\\.git/" "${source_folder}/\\\\.gitignore$" "${source_folder}/build[^/]*/"
+    "${source_folder}/_CPack_Packages/" "${source_folder}/\\\\.vscode/" "${source_folder}/\\\\.idea/"
+    "${source_folder}/CMakeUserPresets\\\\.json$"
+    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$"
+    "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
