@@ -50,7 +50,15 @@ else()
   add_custom_target(debian_changelog ALL DEPENDS changelog.Debian.gz)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES packaging/lintian-overrides RENAME hdrvue
+  # Those for a static binary only where it is one: lintian reports an
+  # override that nothing needs.
+  file(READ packaging/lintian-overrides overrides)
+  if(NOT HDRVUE_STATIC)
+    string(REGEX REPLACE "(#[^\n]*\n)*hdrvue: statically-linked-binary[^\n]*\n" "" overrides "${overrides}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/lintian-overrides)
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides RENAME hdrvue
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
