@@ -27,9 +27,21 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # The licence where Fedora and Arch look for it; Debian's package has it
-  # in its copyright file instead, so the .deb leaves this component out.
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue COMPONENT licence)
+  # Arch, Fedora and openSUSE keep each package's licence under
+  # share/licenses/NAME/. A Debian package has its copyright file for that,
+  # and lintian reports a second copy: built by dpkg-buildpackage, which
+  # names the host's multiarch tuple in the environment, it is left out.
+  # The component keeps it out of CPack's .deb.
+  if(DEFINED ENV{DEB_HOST_MULTIARCH})
+    set(licence_dir_default "")
+  else()
+    set(licence_dir_default ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue)
+  endif()
+  set(HDRVUE_INSTALL_LICENSEDIR ${licence_dir_default} CACHE STRING
+      "Where LICENSE is installed, under the prefix (empty: not installed)")
+  if(NOT HDRVUE_INSTALL_LICENSEDIR STREQUAL "")
+    install(FILES LICENSE DESTINATION ${HDRVUE_INSTALL_LICENSEDIR} COMPONENT licence)
+  endif()
   # The README of the static tarball (tools/release.sh).
   configure_file(packaging/README-linux.txt README-linux.txt @ONLY)
 
@@ -41,7 +53,15 @@ else()
   add_custom_target(debian_changelog ALL DEPENDS changelog.Debian.gz)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES packaging/lintian-overrides RENAME hdrvue
+  # Those for a static binary only where it is one: lintian reports an
+  # override that nothing needs.
+  file(READ packaging/lintian-overrides overrides)
+  if(NOT HDRVUE_STATIC)
+    string(REGEX REPLACE "(#[^\n]*\n)*hdrvue: statically-linked-binary[^\n]*\n" "" overrides "${overrides}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/lintian-overrides)
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides RENAME hdrvue
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
@@ -93,11 +113,6 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Show the header of an xBase table or index file")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_URL "https://hdrvue.invalid/")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
-# Both Linux packages install under /usr, whatever CMAKE_INSTALL_PREFIX is;
-# a Windows zip holds its folder as it is.
-if(NOT WIN32)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-endif()
 set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/hdrvue/LICENSE")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/${CMAKE_INSTALL_DATADIR}/licenses /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
@@ -118,10 +133,18 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
 # no editor files.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION})
+# CPack matches these against whole paths: a folder's pattern starts at the
+# source folder, which may itself lie under /build/... or ../build-area/.
+# Each is read twice, here and in CPackSourceConfig.cmake, so a backslash
+# of the regular expression is written as four.
+string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\\\\\1" source_folder "${PROJECT_SOURCE_DIR}")
+set(source_folder "^${source_folder}")
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git/" "/\\\\.gitignore$" "/build[^/]*/" "/_CPack_Packages/"
-    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$" "/\\\\.vscode/" "/\\\\.idea/"
-    "/CMakeUserPresets\\\\.json$" "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
+    "${source_folder}/\\\\.git/" "${source_folder}/\\\\.gitignore$" "${source_folder}/build[^/]*/"
+    "${source_folder}/_CPack_Packages/" "${source_folder}/\\\\.vscode/" "${source_folder}/\\\\.idea/"
+    "${source_folder}/CMakeUserPresets\\\\.json$"
+    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$"
+    "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

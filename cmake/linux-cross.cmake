@@ -9,13 +9,16 @@
 #   HDRVUE_QEMU                 qemu-<this>-static runs its programs
 # and is then given to cmake as the toolchain file, with an absolute path:
 #   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/arm-linux-gnueabihf.cmake
-# hdrvue is linked statically, so its binary runs on any Linux of that
-# architecture.
+# hdrvue is linked statically unless -DHDRVUE_STATIC=OFF is given, so its
+# binary runs on any Linux of that architecture, and its tests under a bare
+# qemu-user, which has no loader of the target to start a dynamic program.
 foreach(variable HDRVUE_DEBIAN_ARCHITECTURE HDRVUE_TRIPLET CMAKE_SYSTEM_PROCESSOR HDRVUE_QEMU)
   if(NOT ${variable})
     message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} is included by a toolchain file that sets ${variable}")
   endif()
 endforeach()
+
+set(HDRVUE_STATIC ON CACHE BOOL "Link hdrvue statically, which starts faster")
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${HDRVUE_TRIPLET}-gcc)

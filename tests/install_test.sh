@@ -4,21 +4,28 @@
 # warnings, has every section and names the version built in its footer,
 # an installed binary that reports, and sample reports in the man page that
 # are what that binary prints.
-#   install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
-# EMULATOR runs a cross-built binary (qemu-aarch64-static).
+#   install_test.sh CMAKE BUILD_DIR SOURCE_DIR [EMULATOR]
+# CMAKE is the cmake that configured the build; EMULATOR runs a cross-built
+# binary (qemu-aarch64-static).
 set -eu
-build=$1
-source=$2
-emulator=${3:-}
+cmake=$1
+build=$2
+source=$3
+emulator=${4:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-DESTDIR=$stage cmake --install "$build" --prefix /usr/local >/dev/null
+DESTDIR=$stage "$cmake" --install "$build" --prefix /usr/local >/dev/null
 binary=$stage/usr/local/bin/hdrvue
 page=$stage/usr/local/share/man/man1/hdrvue.1.gz
 [ -x "$binary" ] || { echo "not installed: bin/hdrvue"; exit 1; }
 [ -f "$page" ] || { echo "not installed: share/man/man1/hdrvue.1.gz"; exit 1; }
 [ -f "$stage/usr/local/share/doc/hdrvue/copyright" ] || { echo "not installed: the copyright"; exit 1; }
+# The licence where Arch and Fedora look, unless the build left it out.
+licences=$(sed -n 's/^HDRVUE_INSTALL_LICENSEDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -n "$licences" ]; then
+  cmp -s "$source/LICENSE" "$stage/usr/local/$licences/LICENSE" || { echo "not installed: $licences/LICENSE"; exit 1; }
+fi
 # What only the Debian package carries stays out of an ordinary install.
 [ ! -e "$stage/usr/local/share/lintian" ] || { echo "an ordinary install holds lintian overrides"; exit 1; }
 

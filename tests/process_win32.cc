@@ -69,10 +69,10 @@ UnreadableFile::UnreadableFile(const TempDir&, const std::string& name) {
                                  PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0,
                                  nullptr);
   if (pipe == INVALID_HANDLE_VALUE) std::abort();
-  lock_ = pipe;
+  lock_ = {pipe, [](void* handle) { CloseHandle(handle); }};
 }
 
-UnreadableFile::~UnreadableFile() { CloseHandle(static_cast<HANDLE>(lock_)); }
+UnreadableFile::~UnreadableFile() = default;
 
 const char* UnreadableFile::reason() const { return std::strerror(ESPIPE); }
 

@@ -25,7 +25,7 @@ except ImportError:
     if os.path.exists(system_python) and os.path.realpath(sys.executable) != os.path.realpath(system_python) \
             and not os.environ.get("HDRVUE_PYTHON_DBF_RETRIED"):
         os.environ["HDRVUE_PYTHON_DBF_RETRIED"] = "1"
-        os.execv(system_python, [system_python] + sys.argv)
+        os.execv(system_python, [system_python, "-B"] + sys.argv)
     print("python_dbf_test: skipped: python-dbf is not installed (apt-get install python3-dbf)")
     sys.exit(SKIPPED)
 
@@ -76,6 +76,9 @@ def columns(text):
 
 def main():
     hdrvue = sys.argv[1:]  # the program, after the emulator it runs under, if any
+    # hdrvue writes in the locale's character set; the names are compared
+    # as UTF-8, whatever locale the tests run in.
+    environment = dict(os.environ, LC_ALL="C.UTF-8")
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for number, (code_page, name) in enumerate(CASES):
@@ -92,7 +95,7 @@ def main():
             decoder = dbf.Table(path).codepage.name
             want = held.decode(decoder)
             result = subprocess.run(["setsid", *hdrvue, path], stdin=subprocess.DEVNULL,
-                                    capture_output=True, check=False)
+                                    capture_output=True, check=False, env=environment)
             out = result.stdout.decode("utf-8", "replace")
             line = f"{want}{' ' * (10 - columns(want) + 7)}C         10           0"
             if result.returncode != 0 or f"\n{line}\n" not in out:

@@ -273,6 +273,7 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     setup.as_job = true;
     setup.binary = HDRVUE_DYNAMIC_BINARY;
     setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_SLOW_TCSETATTR,
+                         std::string("LD_LIBRARY_PATH=") + HDRVUE_SLOW_TCSETATTR_DIR,
                          "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
     Session run({sample_}, setup);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ class UnreadableFile {
 
  private:
   std::string path_;
-  [[maybe_unused]] void* lock_ = nullptr;  // Windows only
+  // Windows only: the server end of the named pipe, closed with the object.
+  std::unique_ptr<void, void (*)(void*)> lock_{nullptr, nullptr};
 };
 
 struct RunResult {
