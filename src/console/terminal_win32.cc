@@ -175,11 +175,15 @@ void console_open() {
   HANDLE out = open_console(L"CONOUT$");
   DWORD in_mode = 0;
   DWORD out_mode = 0;
+  // No console (a service, a CI runner, both ends redirected), or one that
+  // no window shows (started with CREATE_NO_WINDOW, as the Task Scheduler
+  // and launchers start programs), where nobody can see a screen or press
+  // a key: the program runs as without a console.
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &in_mode) ||
-      !GetConsoleMode(out, &out_mode)) {
+      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    return;  // no console: a service, a CI runner, or both ends redirected
+    return;
   }
   input = in;
   screen = out;
