@@ -1,9 +1,9 @@
 #!/bin/sh
 # hdrvue.exe on the Windows console, under Wine in a tmux terminal of
 # 80 x 25 (and smaller ones): what the screen shows, the cursor, the key
-# waits and what makes one key press, Ctrl+C, the refusals that wait when the
-# program is alone on its console and those shown on it when standard output
-# goes elsewhere, a redirected report's line ends, a name outside ASCII, the
+# waits and what makes one key press (a held key too), Ctrl+C, the
+# refusals that wait when the program is alone on its console and those
+# shown on it when standard output goes elsewhere, a redirected report's line ends, a name outside ASCII, the
 # closing lines in a small console and a FIFO that is not opened. Compares
 # what is on the screen, not the bytes Wine writes. Needs WINEPREFIX set up
 # for tests.
@@ -199,6 +199,30 @@ if wait_text "Index Expression : ORDERS->CUSTOMER"; then
   fi
 else
   fail "no report for the paste"
+fi
+
+# A held key is one key press. Enter ends the first wait; its repeats, a
+# key-down with no key-up before it or one whose repeat count is above 1,
+# do not end the second; let go and pressed again, it does.
+enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1 || fail "Enter $* not put in"; }
+start "$wine hdrvue.exe orders.ntx"
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  waiting || fail "no key wait for a held key"
+  enter down
+  if wait_text "A Little Utility by"; then
+    waiting || fail "no second key wait for a held key"
+    enter down
+    still_waiting || fail "a held key's repeat ended the second wait"
+    enter up repeat
+    still_waiting || fail "a key-down with a repeat count of 2 ended the second wait"
+    enter up down
+    wait_exit || fail "Enter let go and pressed again did not end the second wait"
+    [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+  else
+    fail "a held key did not end the first wait"
+  fi
+else
+  fail "no report for a held key"
 fi
 
 # A parent that left ENABLE_VIRTUAL_TERMINAL_INPUT set (an arrow would come

@@ -49,6 +49,16 @@ constexpr UINT kControlCExit = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
 #endif
 
+// The key last pressed, as long as it is down: a key held past the
+// keyboard's repeat delay sends key-down after key-down, each a repeat of
+// the one press, not a new one. Used by the main thread only.
+struct HeldKey {
+  bool down = false;
+  WORD virtual_key = 0;
+  WORD scan_code = 0;
+};
+HeldKey held;
+
 // Every input event that arrives within this time after a key-down belongs
 // to the same key press (its key-up, the other events of a key that comes
 // as several, the rest of a paste): milliseconds.
@@ -157,13 +167,52 @@ bool is_modifier(WORD key) {
   }
 }
 
+bool is_held(const KEY_EVENT_RECORD& key) {
+  return held.down && key.wVirtualKeyCode == held.virtual_key &&
+         key.wVirtualScanCode == held.scan_code;
+}
+
+// Notes what `record` tells of the key held down. True when it is a new key
+// press: the key-down of a key that types something or of a named key, not
+// a repeat of the key held (a key-down with no key-up since the last, or
+// one whose repeat count says the console merged repeats into it).
+bool is_new_press(const INPUT_RECORD& record) {
+  if (record.EventType == FOCUS_EVENT && !record.Event.FocusEvent.bSetFocus) {
+    held.down = false;  // a key let go in another window sends no key-up here
+    return false;
+  }
+  if (record.EventType != KEY_EVENT) return false;  // mouse, window size, menu
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  if (is_modifier(key.wVirtualKeyCode)) return false;
+  if (!key.bKeyDown) {
+    if (is_held(key)) held.down = false;
+    return false;
+  }
+  const bool repeat = is_held(key) || key.wRepeatCount > 1;
+  held = {true, key.wVirtualKeyCode, key.wVirtualScanCode};
+  return !repeat;
+}
+
+// Takes every input event already waiting, none of them a key press to go
+// on with, noting the keys that go down and up in them: a key let go
+// there may be pressed again in the next wait.
+void drop_waiting_input() {
+  DWORD waiting = 0;
+  while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) return;
+    for (DWORD i = 0; i < count; ++i) is_new_press(records[i]);
+  }
+}
+
 // Drops every input event that arrives within the tail time after a key
 // press began: it is part of that key press, not the next one.
 void drop_key_tail() {
   const ULONGLONG start = GetTickCount64();
   for (ULONGLONG waited = 0; waited < kKeyTail; waited = GetTickCount64() - start) {
     if (WaitForSingleObject(input, static_cast<DWORD>(kKeyTail - waited)) != WAIT_OBJECT_0) return;
-    FlushConsoleInputBuffer(input);
+    drop_waiting_input();
   }
 }
 
@@ -281,14 +330,12 @@ KeyWait console_wait_key() {
   if (!have_console()) return KeyWait::pressed;
   // Keys typed before the wait (Enter pressed again after the command, keys
   // pressed while the report was written) are not an answer to it.
-  FlushConsoleInputBuffer(input);
+  drop_waiting_input();
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::pressed;
-    if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) {
+    if (is_new_press(record)) {
       drop_key_tail();
       return KeyWait::pressed;
     }
