@@ -3,10 +3,10 @@
 # 80 x 25 (and smaller ones): what the screen shows, the cursor, the key
 # waits and what makes one key press (a held key too), Ctrl+C, the
 # refusals that wait when the program is alone on its console and those
-# shown on it when standard output goes elsewhere, a redirected report's line ends, a name outside ASCII, the
-# closing lines in a small console and a FIFO that is not opened. Compares
-# what is on the screen, not the bytes Wine writes. Needs WINEPREFIX set up
-# for tests.
+# shown on it when standard output goes elsewhere, a redirected report's
+# line ends, a name outside ASCII, the closing lines in a small console and
+# a FIFO that is not opened. Compares what is on the screen, not the bytes
+# Wine writes. Needs WINEPREFIX set up for tests.
 #   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE WINE_LOADER CONSOLE_CELLS_EXE
 # WINE_LOADER is Wine's loader of the programs' width.
 set -eu
@@ -255,19 +255,24 @@ else
 fi
 
 # Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
-# of which the Unix side sees the low byte.
-start "$wine hdrvue.exe orders.ntx"
-if wait_text "Index Expression : ORDERS->CUSTOMER"; then
-  answer C-c
-  if wait_exit; then
-    [ "$(cat status)" = 58 ] || fail "status $(cat status) after Ctrl+C, not 58 (0xC000013A)"
-    cursor_shown || fail "the cursor is not shown after Ctrl+C"
+# of which the Unix side sees the low byte; also when the program is started
+# in a process group of its own (as start /b and some launchers start it),
+# which begins with Ctrl+C ignored. console_keys.exe starts it so and passes
+# its status on.
+for group in "" "console_keys.exe group "; do
+  start "$wine ${group}hdrvue.exe orders.ntx"
+  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+    answer C-c
+    if wait_exit; then
+      [ "$(cat status)" = 58 ] || fail "${group}status $(cat status) after Ctrl+C, not 58 (0xC000013A)"
+      cursor_shown || fail "${group}the cursor is not shown after Ctrl+C"
+    else
+      fail "${group}Ctrl+C did not end the program"
+    fi
   else
-    fail "Ctrl+C did not end the program"
+    fail "${group}no index report on the screen"
   fi
-else
-  fail "no index report on the screen"
-fi
+done
 
 # Alone on its console, as after a double-click: a refusal waits for a key.
 start "$wine hdrvue.exe missing.dbf"
