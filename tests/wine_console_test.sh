@@ -4,9 +4,10 @@
 # waits and what makes one key press (a held key too), Ctrl+C, the
 # refusals that wait when the program is alone on its console and those
 # shown on it when standard output goes elsewhere, a redirected report's
-# line ends, a name outside ASCII, the closing lines in a small console and
-# a FIFO that is not opened. Compares what is on the screen, not the bytes
-# Wine writes. Needs WINEPREFIX set up for tests.
+# line ends, a name outside ASCII, the closing lines in a small console, a
+# FIFO that is not opened, a link loop and a reader that has quit. Compares
+# what is on the screen, not the bytes Wine writes. Needs WINEPREFIX set up
+# for tests.
 #   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE WINE_LOADER CONSOLE_CELLS_EXE
 # WINE_LOADER is Wine's loader of the programs' width.
 set -eu
@@ -437,6 +438,30 @@ sleep 0.5
 [ ! -e let_go.txt ] || fail "a FIFO was opened: its writer was let go"
 cat fifo.dbf > /dev/null
 wait "$writer" || true
+
+# A name the system cannot resolve (here a link that points at itself,
+# which Wine, as Windows, reports as ERROR_CANT_RESOLVE_FILENAME) is refused
+# in the system's own words, not as an "Input/output error".
+ln -s loop.dbf loop.dbf
+loop_status=0
+"$wine" hdrvue.exe loop.dbf </dev/null > loop.txt 2>/dev/null || loop_status=$?
+grep -qF "LOOP.DBF could not be read: The filename cannot be resolved." loop.txt || fail "a link loop: $(cat loop.txt)"
+[ "$loop_status" = 1 ] || fail "status $loop_status for a link loop"
+
+# A reader that has quit before anything is written (a Unix pipe, which Wine
+# reports as ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA):
+# nothing said on standard error, status 1, for the report, a refusal and
+# the usage text. The program starts once the reader has closed its end.
+for arguments in orders.dbf missing.dbf ""; do
+  rm -f closed pipe_status
+  { while [ ! -e closed ]; do sleep 0.05; done
+    pipe_status=0
+    "$wine" hdrvue.exe $arguments </dev/null 2>pipe_err.txt || pipe_status=$?
+    echo "$pipe_status" > pipe_status; } |
+    { exec 0<&-; : > closed; }
+  [ ! -s pipe_err.txt ] || fail "a reader that quit before '$arguments': $(cat pipe_err.txt)"
+  [ "$(cat pipe_status)" = 1 ] || fail "status $(cat pipe_status) for a reader that quit before '$arguments'"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "wine console: $failures failed"

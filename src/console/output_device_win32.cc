@@ -77,10 +77,17 @@ bool write_text(FILE* stream, const char* text, std::size_t length) {
 }
 
 int output_error(int error) {
-  // A write to a pipe whose reader has closed it: ERROR_NO_DATA, or
-  // ERROR_BROKEN_PIPE, which the C library maps to EINVAL and EPIPE.
-  const DWORD system_error = GetLastError();
-  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ? EPIPE : error;
+  // A write to a pipe whose reader has closed it: ERROR_NO_DATA,
+  // ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED (Wine's word for a Unix
+  // pipe), which the C library maps to EINVAL, EPIPE and EINVAL.
+  switch (GetLastError()) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    default:
+      return error;
+  }
 }
 
 }  // namespace hdrvue

@@ -70,7 +70,10 @@ bool is_dos_device_name(const char* name) {
 }
 
 // What a name that could not be opened gets: "not found" only when the name
-// names nothing, or is a name Windows does not take.
+// names nothing, or is a name Windows does not take; the errors the C library
+// has words for in its own; any other in the system's words (a link that
+// points at itself: ERROR_CANT_RESOLVE_FILENAME), which "Input/output
+// error" would misname.
 InputFile refused_for_open_error(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -95,7 +98,7 @@ InputFile refused_for_open_error(DWORD error) {
     case ERROR_OUTOFMEMORY:
       return refused(InputFile::Refusal::unreadable, ENOMEM);
     default:
-      return refused(InputFile::Refusal::unreadable, EIO);
+      return refused(InputFile::Refusal::unreadable, EIO, system_words(error));
   }
 }
 
