@@ -254,6 +254,46 @@ TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
   }
 }
 
+// Standard output opened onto the table itself, as `hdrvue.exe T.DBF >>
+// T.DBF` opens it, or for reading and writing: the run is refused with the
+// words cat uses, nothing is written, and the table stays byte for byte as
+// it was.
+TEST(WindowsProgram, OutputOntoTheTableItselfIsRefused) {
+  TempDir dir;
+  const Bytes table = sample_table();
+  const std::string path = dir.write("T.DBF", table);
+  struct Case {
+    const char* what;
+    DWORD access;
+    DWORD move;  // where the file pointer is put
+  };
+  const Case cases[] = {
+      {"appended to, as cmd's >> opens it", GENERIC_WRITE, FILE_END},
+      {"opened to append only", FILE_APPEND_DATA | SYNCHRONIZE, FILE_BEGIN},
+      {"opened for reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_BEGIN},
+  };
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE out = CreateFileW(std::filesystem::u8path(path).wstring().c_str(), c.access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                             OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "the table cannot be opened as standard output";
+      continue;
+    }
+    SetFilePointer(out, 0, nullptr, c.move);
+    const RunResult run = run_program_to({"T.DBF"}, out);
+    CloseHandle(out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hdrvue: T.DBF: input file is output file\n");
+    EXPECT_EQ(file_contents(path), std::string(table.begin(), table.end()));
+  }
+  std::filesystem::current_path(cwd);
+}
+
 void* no_memory(std::size_t) { return nullptr; }
 void release_nothing(void*, std::size_t) {}
 const MemorySource kNoMemory = {no_memory, release_nothing};
