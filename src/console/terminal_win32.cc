@@ -120,12 +120,13 @@ bool operator==(const SMALL_RECT& a, const SMALL_RECT& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
-// The window to draw in, in view; `info` is the screen as it is now. The
-// window keeps the top row chosen at the first clear and takes the size the
-// user gives the window. Only the program's own output moves it down: a
-// report longer than the window scrolls it, and the window follows the
-// cursor as the console did.
-SMALL_RECT drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+// Chooses the window to draw in and brings it into view; `info` is the
+// screen as it is now. The window keeps the top row chosen at the first
+// clear and takes the size the user gives the window. Only the program's own
+// output moves it down: a report longer than the window scrolls it, and the
+// window follows the cursor as the console did. A user who has scrolled the
+// view back meanwhile finds it brought back.
+SMALL_RECT show_drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   if (!window_chosen) {
     window = info.srWindow;
     window_chosen = true;
@@ -138,7 +139,6 @@ SMALL_RECT drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   if (window.Bottom + down >= info.dwSize.Y) down = static_cast<SHORT>(info.dwSize.Y - 1 - window.Bottom);
   window.Top = static_cast<SHORT>(window.Top + down);
   window.Bottom = static_cast<SHORT>(window.Bottom + down);
-  // Scrolled back: bring the view back before drawing.
   if (!(window == info.srWindow)) SetConsoleWindowInfo(screen, TRUE, &window);
   return window;
 }
@@ -285,7 +285,7 @@ void console_clear_screen() {
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
     // The window, not the scrollback above it, whole rows wide, in the
     // colours the console was found in.
-    const SMALL_RECT shown = drawing_window(info);
+    const SMALL_RECT shown = show_drawing_window(info);
     const COORD start = {0, shown.Top};
     const DWORD cells = static_cast<DWORD>(shown.Bottom - shown.Top + 1) *
                         static_cast<DWORD>(info.dwSize.X);
@@ -300,7 +300,7 @@ void console_set_position(int row, int column) {
   change_console([row, column] {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-    const SMALL_RECT shown = drawing_window(info);
+    const SMALL_RECT shown = show_drawing_window(info);
     // A place beyond the window's last row or column is taken as that row
     // or column, as a terminal takes it: outside the buffer the console
     // would refuse it, and the text would run on from the cursor.
@@ -345,10 +345,12 @@ KeyWait console_wait_key() {
 WindowSize console_window_size() {
   WindowSize size;
   change_console([&size] {
+    // The window drawn in has the size of the visible one, wherever the
+    // view has been scrolled.
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-    const SMALL_RECT shown = drawing_window(info);
-    size = {shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1};
+    const SMALL_RECT& visible = info.srWindow;
+    size = {visible.Bottom - visible.Top + 1, visible.Right - visible.Left + 1};
   });
   return size;
 }
