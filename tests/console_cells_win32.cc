@@ -22,8 +22,9 @@
 //                                   PROGRAM's console input, in order: down
 //                                   (a key-down), repeat (a key-down with a
 //                                   repeat count of 2, as the console merges
-//                                   the repeats of a held key) or up (a
-//                                   key-up)
+//                                   the repeats of a held key), up (a
+//                                   key-up), or, of no key, lost (the focus
+//                                   lost to another window)
 //   console_cells modes             the input and screen modes of its own
 //                                   console, and its cursor's visibility
 //   console_cells pause             waits for a key on its own console, which
@@ -160,11 +161,17 @@ int wait_for_input_taken(HANDLE input) {
   return 1;
 }
 
-// Puts the Enter key events named in `events` into the console's input.
+// Puts the events named in `events` into the console's input.
 int put_enter_events(HANDLE input, wchar_t** events, int count) {
   std::vector<INPUT_RECORD> records;
   for (int i = 0; i < count; ++i) {
     INPUT_RECORD record = {};
+    if (std::wcscmp(events[i], L"lost") == 0) {
+      record.EventType = FOCUS_EVENT;
+      record.Event.FocusEvent.bSetFocus = FALSE;
+      records.push_back(record);
+      continue;
+    }
     record.EventType = KEY_EVENT;
     KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     key.wVirtualKeyCode = VK_RETURN;

@@ -204,27 +204,30 @@ fi
 
 # A held key is one key press. Enter ends the first wait; its repeats, a
 # key-down with no key-up before it or one whose repeat count is above 1,
-# do not end the second; let go and pressed again, it does.
+# do not end the second; let go and pressed again, it does, as it does
+# after the focus has gone to another window, which got the key-up.
 enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1 || fail "Enter $* not put in"; }
-start "$wine hdrvue.exe orders.ntx"
-if wait_text "Index Expression : ORDERS->CUSTOMER"; then
-  waiting || fail "no key wait for a held key"
-  enter down
-  if wait_text "A Little Utility by"; then
-    waiting || fail "no second key wait for a held key"
+for ending in "up down" "lost down"; do
+  start "$wine hdrvue.exe orders.ntx"
+  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+    waiting || fail "no key wait for a held key"
     enter down
-    still_waiting || fail "a held key's repeat ended the second wait"
-    enter up repeat
-    still_waiting || fail "a key-down with a repeat count of 2 ended the second wait"
-    enter up down
-    wait_exit || fail "Enter let go and pressed again did not end the second wait"
-    [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+    if wait_text "A Little Utility by"; then
+      waiting || fail "no second key wait for a held key"
+      enter down
+      still_waiting || fail "a held key's repeat ended the second wait"
+      enter up repeat
+      still_waiting || fail "a key-down with a repeat count of 2 ended the second wait"
+      enter $ending
+      wait_exit || fail "Enter, $ending, did not end the second wait"
+      [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+    else
+      fail "a held key did not end the first wait"
+    fi
   else
-    fail "a held key did not end the first wait"
+    fail "no report for a held key"
   fi
-else
-  fail "no report for a held key"
-fi
+done
 
 # A parent that left ENABLE_VIRTUAL_TERMINAL_INPUT set (an arrow would come
 # as three key-down events) and the cursor hidden: the key waits take keys

@@ -112,8 +112,8 @@ bool write_text(FILE* stream, const char* text, std::size_t length) {
 
 int output_error(int error) {
   // A write to a pipe whose reader has closed it: ERROR_NO_DATA,
-  // ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED (Wine's word for a Unix
-  // pipe), which the C library maps to EINVAL, EPIPE and EINVAL.
+  // ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED (Wine's, for a Unix pipe),
+  // which the C library maps to EINVAL, EPIPE and EINVAL.
   switch (GetLastError()) {
     case ERROR_NO_DATA:
     case ERROR_BROKEN_PIPE:

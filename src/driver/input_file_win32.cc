@@ -70,10 +70,11 @@ bool is_dos_device_name(const char* name) {
 }
 
 // What a name that could not be opened gets: "not found" only when the name
-// names nothing, or is a name Windows does not take; the errors the C library
-// has words for in its own; any other in the system's words (a link that
-// points at itself: ERROR_CANT_RESOLVE_FILENAME), which "Input/output
-// error" would misname.
+// names nothing, or is a name Windows does not take. A file there that
+// cannot be opened is refused in the C library's words where its errno says
+// it (no access, too many open files, no memory), otherwise in the system's
+// (held by another program; a link that points at itself, which
+// "Input/output error" would misname).
 InputFile refused_for_open_error(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
