@@ -219,8 +219,11 @@ for ending in "up down" "lost down"; do
       enter up repeat
       still_waiting || fail "a key-down with a repeat count of 2 ended the second wait"
       enter $ending
-      wait_exit || fail "Enter, $ending, did not end the second wait"
-      [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+      if wait_exit; then
+        [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+      else
+        fail "Enter, $ending, did not end the second wait"
+      fi
     else
       fail "a held key did not end the first wait"
     fi
