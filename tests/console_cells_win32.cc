@@ -10,6 +10,21 @@
 //                                   does not touch its console
 //   console_cells PROGRAM scroll N  moves the window N rows up (down when N
 //                                   is negative), as the mouse wheel does
+//   console_cells PROGRAM waiting   waits until PROGRAM takes its console's
+//                                   input: puts an event that is no key
+//                                   press (a focus event) there and waits
+//                                   up to 20 s for it to be gone; status 0
+//                                   once it is, 1 if not. A key wait takes
+//                                   what is there as it begins, so a key
+//                                   sent after this reaches the wait
+//   console_cells PROGRAM input EVENT...
+//                                   puts events of the Enter key into
+//                                   PROGRAM's console input, in order: down
+//                                   (a key-down), repeat (a key-down with a
+//                                   repeat count of 2, as the console merges
+//                                   the repeats of a held key), up (a
+//                                   key-up), or, of no key, lost (the focus
+//                                   lost to another window)
 //   console_cells modes             the input and screen modes of its own
 //                                   console, and its cursor's visibility
 //   console_cells pause             waits for a key on its own console, which
@@ -129,6 +144,57 @@ bool print_modes() {
   return read;
 }
 
+// Waits up to 20 s until the console's input holds nothing, after a focus
+// event was put there.
+int wait_for_input_taken(HANDLE input) {
+  INPUT_RECORD focus = {};
+  focus.EventType = FOCUS_EVENT;
+  focus.Event.FocusEvent.bSetFocus = TRUE;
+  DWORD written = 0;
+  if (!WriteConsoleInputW(input, &focus, 1, &written) || written != 1) return 2;
+  for (int i = 0; i < 400; ++i) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input, &waiting)) return 2;
+    if (waiting == 0) return 0;
+    Sleep(50);
+  }
+  return 1;
+}
+
+// Puts the events named in `events` into the console's input.
+int put_enter_events(HANDLE input, wchar_t** events, int count) {
+  std::vector<INPUT_RECORD> records;
+  for (int i = 0; i < count; ++i) {
+    INPUT_RECORD record = {};
+    if (std::wcscmp(events[i], L"lost") == 0) {
+      record.EventType = FOCUS_EVENT;
+      record.Event.FocusEvent.bSetFocus = FALSE;
+      records.push_back(record);
+      continue;
+    }
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.wVirtualKeyCode = VK_RETURN;
+    key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+    key.uChar.UnicodeChar = L'\r';
+    key.wRepeatCount = 1;
+    if (std::wcscmp(events[i], L"down") == 0) {
+      key.bKeyDown = TRUE;
+    } else if (std::wcscmp(events[i], L"repeat") == 0) {
+      key.bKeyDown = TRUE;
+      key.wRepeatCount = 2;
+    } else if (std::wcscmp(events[i], L"up") != 0) {
+      return 2;
+    }
+    records.push_back(record);
+  }
+  DWORD written = 0;
+  return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+                 written == records.size()
+             ? 0
+             : 2;
+}
+
 // Waits for a key press on this program's console.
 int pause() {
   HANDLE input = open_console(L"CONIN$");
@@ -157,6 +223,12 @@ int wmain(int argc, wchar_t** argv) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) return 2;
 
+  if (argc == 3 && std::wcscmp(argv[2], L"waiting") == 0) {
+    return wait_for_input_taken(open_console(L"CONIN$"));
+  }
+  if (argc >= 4 && std::wcscmp(argv[2], L"input") == 0) {
+    return put_enter_events(open_console(L"CONIN$"), argv + 3, argc - 3);
+  }
   if (argc == 4 && std::wcscmp(argv[2], L"scroll") == 0) {
     const SHORT rows = static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10));
     const SMALL_RECT by = {0, static_cast<SHORT>(-rows), 0, static_cast<SHORT>(-rows)};

@@ -11,10 +11,18 @@
 //   vt       sets ENABLE_VIRTUAL_TERMINAL_INPUT, as a parent process may
 //            leave it, under which an arrow comes as three key-down events
 //   hidden   hides the cursor, in the size it has
+//   group PROGRAM ARGUMENT...
+//            the last action: starts PROGRAM, from this program's folder,
+//            with its arguments on this console in a process group of its
+//            own (CREATE_NEW_PROCESS_GROUP, as start /b and some launchers
+//            start programs), which begins with Ctrl+C ignored, and ends
+//            with its status when it ends; Ctrl+C typed meanwhile is
+//            passed on to that group and does not end this program
 // Status 2 when the console cannot be opened, 3 when an action fails.
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +80,37 @@ bool put(HANDLE input, const std::vector<INPUT_RECORD>& events) {
          written == events.size();
 }
 
+// The process group of the program started, once it runs.
+DWORD started_group = 0;
+
+// Ctrl+C is for the program started: this one passes it on to that
+// program's group and waits for the program to end. Windows' console sends
+// a Ctrl+C typed to every process on it, Wine's only to the group that
+// first had the console.
+BOOL WINAPI pass_on(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  if (started_group != 0) GenerateConsoleCtrlEvent(CTRL_C_EVENT, started_group);
+  return TRUE;
+}
+
+int run_in_own_group(int argc, char** argv) {
+  std::string command;
+  for (int i = 0; i < argc; ++i) command += std::string(i == 0 ? "" : " ") + argv[i];
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  SetConsoleCtrlHandler(pass_on, TRUE);
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                      nullptr, nullptr, &startup, &process)) {
+    return 3;
+  }
+  started_group = process.dwProcessId;  // the id of the group it leads
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 3;
+  GetExitCodeProcess(process.hProcess, &status);
+  return static_cast<int>(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +118,7 @@ int main(int argc, char** argv) {
   HANDLE screen = open_console(L"CONOUT$");
   if (input == INVALID_HANDLE_VALUE || screen == INVALID_HANDLE_VALUE) return 2;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "group") == 0) return run_in_own_group(argc - i - 1, argv + i + 1);
     bool done = false;
     if (std::strcmp(argv[i], "others") == 0) {
       done = put(input, other_events());

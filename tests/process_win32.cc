@@ -76,17 +76,22 @@ UnreadableFile::~UnreadableFile() = default;
 
 const char* UnreadableFile::reason() const { return std::strerror(ESPIPE); }
 
+HANDLE output_file(const std::string& path) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  return CreateFileW(widen(path.c_str()).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                     CREATE_ALWAYS, 0, nullptr);
+}
+
 RunResult run_program(const std::vector<std::string>& arguments, const char* stdout_path) {
   if (stdout_path == nullptr) return run_program_to(arguments, nullptr);
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE out_file = CreateFileW(widen(stdout_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                &inherited, CREATE_ALWAYS, 0, nullptr);
+  HANDLE out_file = output_file(stdout_path);
   RunResult result = run_program_to(arguments, out_file);
   if (out_file != INVALID_HANDLE_VALUE) CloseHandle(out_file);
   return result;
 }
 
-RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdout_handle) {
+RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdout_handle,
+                         DWORD creation_flags) {
   const std::wstring program = program_path();
   std::wstring command = quoted(program);
   for (const std::string& argument : arguments) command += L" " + quoted(widen(argument.c_str()));
@@ -110,7 +115,7 @@ RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdou
   startup.hStdError = err_write;
   PROCESS_INFORMATION process = {};
   RunResult result;
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, creation_flags,
                       nullptr, nullptr, &startup, &process)) {
     result.status = -2;
   }
@@ -119,16 +124,19 @@ RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdou
   CloseHandle(null_in);
 
   std::thread errors([&] { result.err = read_all(err_read); });
-  result.raw_out = read_all(out_read);
+  std::thread output([&] { result.raw_out = read_all(out_read); });
+  // A program that hangs (waiting for a key nobody can press) holds its
+  // pipes open: it is ended, and the test sees the status.
+  if (result.status != -2 && WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 0xDEAD);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   errors.join();
+  output.join();
   CloseHandle(out_read);
   CloseHandle(err_read);
   if (result.status == -2) return result;
 
-  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 0xDEAD);  // hung: the test sees the status
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);

@@ -214,6 +214,86 @@ TEST(WindowsProgram, AReaderThatQuitsEndsItQuietly) {
   EXPECT_GT(run_program({large}).out.size(), 8000u);
 }
 
+std::string file_contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// Started with no window for its console (CREATE_NO_WINDOW, as the Task
+// Scheduler, services and launchers start programs), the program has a
+// console that nobody sees, where no key can be pressed: it prints the report
+// or the refusal to standard output and ends, waiting for no key, also where
+// it is alone on that console.
+TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string missing = dir.path() + "\\missing.dbf";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"the report", {table}, kSampleReport, 0},
+      {"a refusal", {missing}, not_found(missing), 1},
+      {"the usage text", {}, "\nUsage - C:\\>\x1b[1mHDRVUE\x1b[0m [d:\\]", 1},
+  };
+  const std::string report = dir.path() + "\\report.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE out = output_file(report);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    const RunResult run = run_program_to(c.arguments, out, CREATE_NO_WINDOW);
+    CloseHandle(out);
+    EXPECT_EQ(run.status, c.status);
+    const std::string printed = file_contents(report);
+    EXPECT_EQ(printed.substr(0, with_crlf(c.out).size()), with_crlf(c.out));
+  }
+}
+
+// Standard output opened onto the table itself, as `hdrvue.exe T.DBF >>
+// T.DBF` opens it, or for reading and writing: the run is refused with the
+// words cat uses, nothing is written, and the table stays byte for byte as
+// it was.
+TEST(WindowsProgram, OutputOntoTheTableItselfIsRefused) {
+  TempDir dir;
+  const Bytes table = sample_table();
+  const std::string path = dir.write("T.DBF", table);
+  struct Case {
+    const char* what;
+    DWORD access;
+    DWORD move;  // where the file pointer is put
+  };
+  const Case cases[] = {
+      {"appended to, as cmd's >> opens it", GENERIC_WRITE, FILE_END},
+      {"opened to append only", FILE_APPEND_DATA | SYNCHRONIZE, FILE_BEGIN},
+      {"opened for reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_BEGIN},
+  };
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE out = CreateFileW(std::filesystem::u8path(path).wstring().c_str(), c.access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                             OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "the table cannot be opened as standard output";
+      continue;
+    }
+    SetFilePointer(out, 0, nullptr, c.move);
+    const RunResult run = run_program_to({"T.DBF"}, out);
+    CloseHandle(out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hdrvue: T.DBF: input file is output file\n");
+    EXPECT_EQ(file_contents(path), std::string(table.begin(), table.end()));
+  }
+  std::filesystem::current_path(cwd);
+}
+
 void* no_memory(std::size_t) { return nullptr; }
 void release_nothing(void*, std::size_t) {}
 const MemorySource kNoMemory = {no_memory, release_nothing};

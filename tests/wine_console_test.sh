@@ -1,20 +1,20 @@
 #!/bin/sh
 # hdrvue.exe on the Windows console, under Wine in a tmux terminal of
 # 80 x 25 (and smaller ones): what the screen shows, the cursor, the key
-# waits and what makes one key press, Ctrl+C, the refusals that wait when the
-# program is alone on its console and those shown on it when standard output
-# goes elsewhere, a redirected report's line ends, a name outside ASCII, the
-# closing lines in a small console and a FIFO that is not opened. Compares
+# waits and what makes one key press (a held key too), Ctrl+C, the
+# refusals that wait when the program is alone on its console and those
+# shown on it when standard output goes elsewhere, a redirected report's
+# line ends, a name outside ASCII, the closing lines in a small console, a
+# FIFO that is not opened, a link loop and a reader that has quit. Compares
 # what is on the screen, not the bytes Wine writes. Needs WINEPREFIX set up
 # for tests.
-#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE [WINE_LOADER [CONSOLE_CELLS_EXE]]
-# WINE_LOADER is Wine's loader of the programs' width (default: wine); with
-# CONSOLE_CELLS_EXE a report piped into another program is tested too.
+#   wine_console_test.sh HDRVUE_EXE CONSOLE_KEYS_EXE WINE_LOADER CONSOLE_CELLS_EXE
+# WINE_LOADER is Wine's loader of the programs' width.
 set -eu
 exe=$1
 keys_exe=$2
-wine=${3:-wine}
-cells_exe=${4:-}
+wine=$3
+cells_exe=$4
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 run=0
@@ -24,7 +24,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 sh "$source/samples/make_samples.sh" "$work"
 cp "$exe" "$work/hdrvue.exe"
 cp "$keys_exe" "$work/console_keys.exe"
-[ -z "$cells_exe" ] || cp "$cells_exe" "$work/console_cells.exe"
+cp "$cells_exe" "$work/console_cells.exe"
 cd "$work"
 failures=0
 
@@ -47,9 +47,31 @@ start() {
 screen() { tmux -L "$socket" capture-pane -p; }
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 cursor_shown() { [ "$(tmux -L "$socket" display -p '#{cursor_flag}')" = 1 ]; }
-# A key wait drops what was typed before it began: the keys go a moment
-# after the screen that comes before the wait has shown.
-keys() { sleep 0.2; tmux -L "$socket" send-keys "$@"; }
+keys() { tmux -L "$socket" send-keys "$@"; }
+# A key wait drops what was typed before it began. True once PROGRAM
+# (hdrvue.exe unless named) has begun one: console_cells.exe puts an event
+# that is no key press into the console's input and sees it taken, which
+# only a key wait does.
+waiting() { "$wine" console_cells.exe "${1:-hdrvue.exe}" waiting </dev/null >/dev/null 2>&1; }
+# Sends KEYS once the program waits for a key.
+answer() {
+  waiting || fail "no key wait began for the keys $*"
+  keys "$@"
+}
+# Sends KEY until the program has ended, for a refusal's wait: alone on its
+# console the program waits only after it has counted the processes there,
+# and console_cells.exe, attached to the console, would be one of them. Each
+# try after the first comes when the program has not ended within 2 s.
+press_until_exit() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    keys "$1"
+    for _ in $(seq 20); do
+      [ -s status ] && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
 
 # Waits up to 20 s for TEXT on the screen.
 wait_text() {
@@ -85,9 +107,9 @@ blank_but() {  # every row blank except the rows named
 }
 # Takes the report's key wait and the closing screen's; WHAT names the case.
 finish_run() {
-  keys x
+  answer x
   wait_text "A Little Utility by" || fail "no closing screen $1"
-  keys x
+  answer x
   wait_exit || fail "did not end $1"
 }
 # Windows has no man: the credit line sends the reader to README.txt.
@@ -101,13 +123,13 @@ if wait_text "Dialect             : FoxBase+"; then
   [ "$(row 14)" = "Dialect             : FoxBase+" ] || fail "row 14 of the report"
   cursor_shown && fail "the cursor is shown while the report waits"
   still_waiting || fail "the first key wait did not wait"
-  keys a
+  answer a
   if wait_text "A Little Utility by"; then
     [ "$(row 10)" = "                              A Little Utility by" ] || fail "row 10 of the closing screen"
     [ "$(row 11)" = "                       $credit" ] || fail "row 11 of the closing screen"
     blank_but 10,11 || fail "the closing screen holds more than its two lines"
     still_waiting || fail "the second key wait did not wait"
-    keys Up
+    answer Up
     if wait_exit; then
       [ "$(cat status)" = 0 ] || fail "status $(cat status) after the closing screen"
       blank_but "" || fail "the screen is not cleared at the end"
@@ -130,14 +152,14 @@ seq 1 60 | sed 's/$/\r/' > lines.txt
 start "$wine cmd /c \"type lines.txt && hdrvue.exe orders.dbf\""
 if wait_text "Dialect             : FoxBase+"; then
   [ "$(row 2)" = "Date of last update : March 7, 2024" ] || fail "row 2 of the report after scrolling"
-  keys x
+  answer x
   if wait_text "A Little Utility by"; then
     [ "$(row 10)" = "                              A Little Utility by" ] || fail "row 10 after scrolling"
     [ "$(row 11)" = "                       $credit" ] || fail "row 11 after scrolling"
   else
     fail "no closing screen after scrolling"
   fi
-  keys x
+  answer x
   wait_exit || fail "did not end after scrolling"
 else
   fail "no report after scrolling"
@@ -167,10 +189,10 @@ fi
 # pasted phrase ends the first wait only, an arrow the second.
 start "$wine hdrvue.exe orders.ntx"
 if wait_text "Index Expression : ORDERS->CUSTOMER"; then
-  keys -l 'pasted words'
+  answer -l 'pasted words'
   if wait_text "A Little Utility by"; then
     still_waiting || fail "a paste ended both waits"
-    keys Up
+    answer Up
     wait_exit || fail "an arrow did not end the second wait"
     [ "$(cat status)" = 0 ] || fail "status $(cat status) after a paste and an arrow"
   else
@@ -180,58 +202,90 @@ else
   fail "no report for the paste"
 fi
 
+# A held key is one key press. Enter ends the first wait; its repeats, a
+# key-down with no key-up before it or one whose repeat count is above 1,
+# do not end the second; let go and pressed again, it does, as it does
+# after the focus has gone to another window, which got the key-up.
+enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1 || fail "Enter $* not put in"; }
+for ending in "up down" "lost down"; do
+  start "$wine hdrvue.exe orders.ntx"
+  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+    waiting || fail "no key wait for a held key"
+    enter down
+    if wait_text "A Little Utility by"; then
+      waiting || fail "no second key wait for a held key"
+      enter down
+      still_waiting || fail "a held key's repeat ended the second wait"
+      enter up repeat
+      still_waiting || fail "a key-down with a repeat count of 2 ended the second wait"
+      enter $ending
+      if wait_exit; then
+        [ "$(cat status)" = 0 ] || fail "status $(cat status) after a held key"
+      else
+        fail "Enter, $ending, did not end the second wait"
+      fi
+    else
+      fail "a held key did not end the first wait"
+    fi
+  else
+    fail "no report for a held key"
+  fi
+done
+
 # A parent that left ENABLE_VIRTUAL_TERMINAL_INPUT set (an arrow would come
 # as three key-down events) and the cursor hidden: the key waits take keys
 # as key events, and the console goes back with both as found. (Wine's
 # console sends an arrow as one event whatever the mode says: what can be
 # seen here is the mode itself.)
 input_mode() { sed -n 's/^modes \(0x[0-9a-f]*\) .*/\1/p' "$1"; }  # from console_cells.exe
-if [ -n "$cells_exe" ]; then
-  start "$wine cmd /c \"console_keys.exe vt hidden && hdrvue.exe orders.ntx && console_cells.exe modes > after.txt\""
-  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
-    "$wine" console_cells.exe hdrvue.exe </dev/null > during.txt 2>/dev/null || true
-    mode=$(input_mode during.txt)
-    [ -n "$mode" ] && [ $((mode & 0x200)) = 0 ] || fail "the key waits keep ENABLE_VIRTUAL_TERMINAL_INPUT (input mode ${mode:-unread})"
-    keys Up
-    if wait_text "A Little Utility by"; then
-      still_waiting || fail "an arrow ended both waits"
-      keys x
-      if wait_exit; then
-        mode=$(input_mode after.txt)
-        [ -n "$mode" ] && [ $((mode & 0x200)) != 0 ] || fail "ENABLE_VIRTUAL_TERMINAL_INPUT is not given back (input mode ${mode:-unread})"
-        grep -q "cursor hidden" after.txt || fail "a cursor hidden at the start is shown at the end: $(cat after.txt)"
-      else
-        fail "did not end after the arrow"
-      fi
+start "$wine cmd /c \"console_keys.exe vt hidden && hdrvue.exe orders.ntx && console_cells.exe modes > after.txt\""
+if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+  "$wine" console_cells.exe hdrvue.exe </dev/null > during.txt 2>/dev/null || true
+  mode=$(input_mode during.txt)
+  [ -n "$mode" ] && [ $((mode & 0x200)) = 0 ] || fail "the key waits keep ENABLE_VIRTUAL_TERMINAL_INPUT (input mode ${mode:-unread})"
+  answer Up
+  if wait_text "A Little Utility by"; then
+    still_waiting || fail "an arrow ended both waits"
+    answer x
+    if wait_exit; then
+      mode=$(input_mode after.txt)
+      [ -n "$mode" ] && [ $((mode & 0x200)) != 0 ] || fail "ENABLE_VIRTUAL_TERMINAL_INPUT is not given back (input mode ${mode:-unread})"
+      grep -q "cursor hidden" after.txt || fail "a cursor hidden at the start is shown at the end: $(cat after.txt)"
     else
-      fail "an arrow did not end the first wait"
+      fail "did not end after the arrow"
     fi
   else
-    fail "no report after a parent left the input mode changed"
+    fail "an arrow did not end the first wait"
   fi
+else
+  fail "no report after a parent left the input mode changed"
 fi
 
 # Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
-# of which the Unix side sees the low byte.
-start "$wine hdrvue.exe orders.ntx"
-if wait_text "Index Expression : ORDERS->CUSTOMER"; then
-  keys C-c
-  if wait_exit; then
-    [ "$(cat status)" = 58 ] || fail "status $(cat status) after Ctrl+C, not 58 (0xC000013A)"
-    cursor_shown || fail "the cursor is not shown after Ctrl+C"
+# of which the Unix side sees the low byte; also when the program is started
+# in a process group of its own (as start /b and some launchers start it),
+# which begins with Ctrl+C ignored. console_keys.exe starts it so and passes
+# its status on.
+for group in "" "console_keys.exe group "; do
+  start "$wine ${group}hdrvue.exe orders.ntx"
+  if wait_text "Index Expression : ORDERS->CUSTOMER"; then
+    answer C-c
+    if wait_exit; then
+      [ "$(cat status)" = 58 ] || fail "${group}status $(cat status) after Ctrl+C, not 58 (0xC000013A)"
+      cursor_shown || fail "${group}the cursor is not shown after Ctrl+C"
+    else
+      fail "${group}Ctrl+C did not end the program"
+    fi
   else
-    fail "Ctrl+C did not end the program"
+    fail "${group}no index report on the screen"
   fi
-else
-  fail "no index report on the screen"
-fi
+done
 
 # Alone on its console, as after a double-click: a refusal waits for a key.
 start "$wine hdrvue.exe missing.dbf"
 if wait_text "MISSING.DBF was not found, please check the filename."; then
   still_waiting || fail "a refusal alone on the console did not wait"
-  keys x
-  wait_exit || fail "a key did not end the refusal's wait"
+  press_until_exit x || fail "a key did not end the refusal's wait"
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file"
 else
   fail "no not-found message"
@@ -263,7 +317,7 @@ for what in refusal usage; do
     rm -f out_status
     if [ "$to" = file ]; then
       start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } > out.txt"
-      wait_text "$line" && keys x
+      wait_text "$line" && press_until_exit x
       at=2
     else
       start "printf 'before\\n'; { $wine hdrvue.exe $arguments; echo \$? > out_status; } | cat > out.txt"
@@ -290,8 +344,7 @@ start "$wine hdrvue.exe"
 if wait_text "information about the index file."; then
   [ "$(row 2)" = "$usage_line" ] || fail "the usage line shows its escapes"
   [ "$(styled 2)" = "$usage_styled" ] || fail "the usage line's bold: $(styled 2)"
-  keys x
-  wait_exit || fail "the usage text did not end"
+  press_until_exit x || fail "the usage text did not end"
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for the usage text"
 else
   fail "no usage text"
@@ -312,9 +365,8 @@ fi
 # on the console.
 start "$wine hdrvue.exe orders.dbf > report.txt"
 still_waiting || fail "a redirected run did not wait"
-keys x
-sleep 1
-keys x
+answer x
+answer x
 if wait_exit; then
   printf '\r\nDate of last update : March 7, 2024\r\nNumber of records   : 2\r\nHeader length       : 129 bytes.\r\nRecord length       : 34 bytes.\r\nNumber of fields    : 3\r\n\r\nField Name   Field Type  Length      Decimals\r\n---------------------------------------------\r\nORDER_NO         N          6           0\r\nCUSTOMER         C         20           0\r\nAMOUNT           N          7           2\r\n\r\nDialect             : FoxBase+\r\n' > expected.txt
   cmp -s report.txt expected.txt || { fail "the redirected report"; od -c report.txt | head -5; }
@@ -326,17 +378,15 @@ fi
 # console is left alone: nothing cleared, no key waits, its modes as they
 # were. (Wine's cmd makes its pipes of temporary files: the pipe is the
 # shell's, between cmd and cat.)
-if [ -n "$cells_exe" ]; then
-  start "printf 'before\\n'; $wine cmd /c \"console_cells.exe modes > before.txt & hdrvue.exe orders.dbf && console_cells.exe modes > after.txt\" | cat > piped.txt"
-  if wait_exit; then
-    [ "$(row 1)" = before ] || fail "piped, the screen was cleared"
-    [ -s after.txt ] || fail "piped, the report did not end with status 0"
-    cmp -s before.txt after.txt || fail "piped, the console's modes changed: $(cat before.txt) then $(cat after.txt)"
-    cmp -s piped.txt expected.txt || { fail "the piped report"; od -c piped.txt | head -5; }
-  else
-    fail "piped, the report waited for keys"
-    keys x; sleep 1; keys x
-  fi
+start "printf 'before\\n'; $wine cmd /c \"console_cells.exe modes > before.txt & hdrvue.exe orders.dbf && console_cells.exe modes > after.txt\" | cat > piped.txt"
+if wait_exit; then
+  [ "$(row 1)" = before ] || fail "piped, the screen was cleared"
+  [ -s after.txt ] || fail "piped, the report did not end with status 0"
+  cmp -s before.txt after.txt || fail "piped, the console's modes changed: $(cat before.txt) then $(cat after.txt)"
+  cmp -s piped.txt expected.txt || { fail "the piped report"; od -c piped.txt | head -5; }
+else
+  fail "piped, the report waited for keys"
+  keys x; sleep 1; keys x
 fi
 
 # A console too small for the closing lines at their places: each moves up
@@ -348,12 +398,12 @@ for size in "40 8 7 22 8 9" "80 10 9 31 10 24" "50 25 10 31 11 19" "32 3 2 14 3 
   set -- $size
   start "$wine hdrvue.exe orders.ntx" "$1" "$2"
   if wait_text "MER"; then  # the report's end, ORDERS->CUSTOMER, may wrap
-    keys x
+    answer x
     if wait_text "hdrvue authors"; then
       [ "$(row "$3")" = "$(printf "%$(($4 - 1))s%s" "" "A Little Utility by")" ] || fail "$1 x $2: the title is not at row $3 column $4"
       [ "$(row "$5")" = "$(printf "%$(($6 - 1))s%s" "" "$credit")" ] || fail "$1 x $2: the credit line is not at row $5 column $6"
       blank_but "$3,$5" || fail "$1 x $2: the closing screen holds more than its two lines"
-      keys x
+      answer x
       wait_exit || fail "$1 x $2: did not end"
     else
       fail "$1 x $2: no closing screen"
@@ -367,10 +417,10 @@ done
 # never refused with the text run on from the cursor.
 start "$wine hdrvue.exe orders.ntx" 20 5
 if wait_text "MER"; then
-  keys x
+  answer x
   if wait_text "Utility by"; then
     ! screen | grep -q "byh" || fail "20 x 5: the credit line runs on from the title"
-    keys x
+    answer x
     wait_exit || fail "20 x 5: did not end"
     [ "$(cat status)" = 0 ] || fail "20 x 5: status $(cat status)"
   else
@@ -394,6 +444,30 @@ sleep 0.5
 [ ! -e let_go.txt ] || fail "a FIFO was opened: its writer was let go"
 cat fifo.dbf > /dev/null
 wait "$writer" || true
+
+# A name the system cannot resolve (here a link that points at itself,
+# which Wine, as Windows, reports as ERROR_CANT_RESOLVE_FILENAME) is refused
+# in the system's own words, not as an "Input/output error".
+ln -s loop.dbf loop.dbf
+loop_status=0
+"$wine" hdrvue.exe loop.dbf </dev/null > loop.txt 2>/dev/null || loop_status=$?
+grep -qF "LOOP.DBF could not be read: The filename cannot be resolved." loop.txt || fail "a link loop: $(cat loop.txt)"
+[ "$loop_status" = 1 ] || fail "status $loop_status for a link loop"
+
+# A reader that has quit before anything is written (a Unix pipe, which Wine
+# reports as ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA):
+# nothing said on standard error, status 1, for the report, a refusal and
+# the usage text. The program starts once the reader has closed its end.
+for arguments in orders.dbf missing.dbf ""; do
+  rm -f closed pipe_status
+  { while [ ! -e closed ]; do sleep 0.05; done
+    pipe_status=0
+    "$wine" hdrvue.exe $arguments </dev/null 2>pipe_err.txt || pipe_status=$?
+    echo "$pipe_status" > pipe_status; } |
+    { exec 0<&-; : > closed; }
+  [ ! -s pipe_err.txt ] || fail "a reader that quit before '$arguments': $(cat pipe_err.txt)"
+  [ "$(cat pipe_status)" = 1 ] || fail "status $(cat pipe_status) for a reader that quit before '$arguments'"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "wine console: $failures failed"

@@ -95,14 +95,16 @@ blank_but() {
     END { exit bad }' "$1"
 }
 # Sends KEY (xdotool's name) to the console window, through the desktop
-# that holds it. A key that does not arrive shows in the waits that follow.
-# A key wait drops what was typed before it began: the key goes a moment
-# after the screen that comes before the wait has shown.
+# that holds it, once PROGRAM has begun a key wait, which drops what was
+# typed before it began: console_cells.exe puts an event that is no key
+# press into the console's input and sees it taken, which only a key wait
+# does. A key that does not arrive shows in the waits that follow.
+#   press PROGRAM KEY
 press() {
-  sleep 0.2
+  "$wine" console_cells.exe "$1" waiting </dev/null >/dev/null 2>&1 || fail "$1 began no key wait for $2"
   w=$(DISPLAY=$display xdotool search --onlyvisible --name "^$desktop " 2>/dev/null | head -1)
   [ -n "$w" ] || return 0
-  DISPLAY=$display timeout 10 xdotool windowactivate --sync "$w" key "$1" 2>/dev/null || true
+  DISPLAY=$display timeout 10 xdotool windowactivate --sync "$w" key "$2" 2>/dev/null || true
 }
 # Scrolls the view of PROGRAM's console ROWS rows back, as the mouse wheel
 # or the scroll bar does.
@@ -132,7 +134,7 @@ if cells_with hdrvue.exe report.txt "Dialect             : FoxBase+"; then
   rows_above report.txt "$top" > history.txt
 
   scroll_back hdrvue.exe 15 && scrolled_above hdrvue.exe "$top" || fail "the view did not scroll back"
-  press x
+  press hdrvue.exe x
   if cells_with hdrvue.exe closing.txt "A Little Utility by"; then
     [ "$(window_of closing.txt)" = "$(window_of report.txt)" ] || fail "the closing screen is not in the first window ($(window_of closing.txt))"
     [ "$(text closing.txt $((top + 9)))" = "                              A Little Utility by" ] || fail "row 10 of the closing screen"
@@ -142,7 +144,7 @@ if cells_with hdrvue.exe report.txt "Dialect             : FoxBase+"; then
     [ "$failures" = 0 ] || show closing.txt
 
     scroll_back hdrvue.exe 12 && scrolled_above hdrvue.exe "$top" || fail "the view did not scroll back at the closing screen"
-    press x
+    press hdrvue.exe x
     if wait_for ended hdrvue.exe && cells_with console_cells.exe after.txt "status "; then
       [ "$(window_of after.txt)" = "$(window_of report.txt)" ] || fail "the final clear is not in the first window ($(window_of after.txt))"
       [ "$(text after.txt "$top")" = "status 0" ] || fail "the prompt does not follow at the window's top row"
@@ -155,7 +157,7 @@ if cells_with hdrvue.exe report.txt "Dialect             : FoxBase+"; then
   else
     fail "no closing screen"; show report.txt
   fi
-  press x
+  press console_cells.exe x
   wait_for exited || fail "the window did not close"
 else
   fail "no report in the window"; show report.txt
@@ -187,7 +189,7 @@ for to_file in no yes; do
         { fail "the file does not get the usage text as before"; od -c usage_out.txt | head -3; }
     fi
     [ "$failures" = 0 ] || show usage.txt
-    press x
+    press console_cells.exe x
     wait_for exited || fail "the usage window did not close"
   else
     fail "no usage text in the window$redirect"; show usage.txt
@@ -203,7 +205,7 @@ window cmd /c history.bat
 if cells_with hdrvue.exe small.txt "Dialect             : FoxBase+"; then
   top=$(top_of small.txt)
   [ "$(window_of small.txt)" = "0 $top 39 $((top + 19))" ] || fail "the window is not 40 x 20: $(window_of small.txt)"
-  press x
+  press hdrvue.exe x
   if cells_with hdrvue.exe small.txt "A Little Utility by"; then
     [ "$(text small.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a narrow window"
     [ "$(text small.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a narrow window"
@@ -212,9 +214,9 @@ if cells_with hdrvue.exe small.txt "Dialect             : FoxBase+"; then
   else
     fail "no closing screen in a narrow window"; show small.txt
   fi
-  press x
+  press hdrvue.exe x
   wait_for ended hdrvue.exe || fail "the closing screen in a narrow window did not end"
-  press x
+  press console_cells.exe x
   wait_for exited || fail "the narrow window did not close"
 else
   fail "no report in a narrow window"; show small.txt
@@ -235,7 +237,7 @@ if wait_for running hdrvue.exe; then
   else
     cells hdrvue.exe refusal.txt || true
     grep -qF "|MISSING.DBF was not found, please check the filename.|" refusal.txt || { fail "no not-found message"; show refusal.txt; }
-    press x
+    press hdrvue.exe x
     wait_for exited || fail "a key did not end the refusal's wait"
   fi
 else

@@ -6,42 +6,76 @@
 #include <cerrno>
 #include <string_view>
 
+#include "console/bold.h"
 #include "console/terminal_win32.h"
 #include "console/wide_text_win32.h"
 
 namespace hdrvue {
 namespace {
 
-// Writes `text` to the console with its two escape sequences for bold on
-// and off, ESC [1m and ESC [0m, done as console attributes: many consoles
-// take no escape sequences and would show them as characters (Wine's
-// window, Windows 7 and 8.1, Windows 10's legacy console). Every other byte
-// is written as it is. On a console the program does not hold (standard
-// output piped, a refusal written to standard error) the attributes are
-// changed on `console` itself and put back at the end of the text.
-bool write_with_attributes(HANDLE console, std::string_view text) {
-  static constexpr std::string_view kBoldOn = "\x1b[1m";
-  static constexpr std::string_view kBoldOff = "\x1b[0m";
-  bool written = true;
-  CONSOLE_SCREEN_BUFFER_INFO found = {};
-  bool changed_here = false;
-  std::size_t start = 0;
-  for (std::size_t escape = text.find('\x1b'); escape != std::string_view::npos;
-       escape = text.find('\x1b', escape + 1)) {
-    const std::string_view sequence = text.substr(escape, kBoldOn.size());
-    if (sequence != kBoldOn && sequence != kBoldOff) continue;
-    if (escape > start) written &= write_console(console, text.data() + start, escape - start);
-    const bool on = sequence == kBoldOn;
-    if (!console_set_bold(on) && (changed_here || GetConsoleScreenBufferInfo(console, &found))) {
-      const WORD bright = static_cast<WORD>(found.wAttributes | FOREGROUND_INTENSITY);
-      SetConsoleTextAttribute(console, on ? bright : found.wAttributes);
-      changed_here = true;
-    }
-    start = escape + sequence.size();
-    escape = start - 1;
+// The next bold sequence in `text`: where it begins, how long it is and
+// whether it turns bold on; at `text.size()` when there is none.
+struct BoldSequence {
+  std::size_t at;
+  std::size_t length;
+  bool on;
+};
+
+BoldSequence next_bold_sequence(std::string_view text) {
+  const std::size_t on = text.find(kBoldOn);
+  const std::size_t off = text.find(kBoldOff);
+  if (on == std::string_view::npos && off == std::string_view::npos) {
+    return {text.size(), 0, false};
   }
-  if (start < text.size()) written &= write_console(console, text.data() + start, text.size() - start);
-  if (changed_here) SetConsoleTextAttribute(console, found.wAttributes);
+  if (on < off) return {on, sizeof kBoldOn - 1, true};
+  return {off, sizeof kBoldOff - 1, false};
+}
+
+// Bold on a console the program does not hold (standard output piped, a
+// refusal written to standard error): the attributes `console` has when
+// bold first comes are read then, and put back by put_back().
+class BorrowedBold {
+ public:
+  explicit BorrowedBold(HANDLE console) : console_(console) {}
+
+  void set(bool on) {
+    if (!found_) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      if (!GetConsoleScreenBufferInfo(console_, &info)) return;
+      attributes_ = info.wAttributes;
+      found_ = true;
+    }
+    SetConsoleTextAttribute(console_,
+                            on ? static_cast<WORD>(attributes_ | FOREGROUND_INTENSITY) : attributes_);
+  }
+
+  void put_back() {
+    if (found_) SetConsoleTextAttribute(console_, attributes_);
+  }
+
+ private:
+  HANDLE console_;
+  bool found_ = false;
+  WORD attributes_ = 0;
+};
+
+// Writes `text` to the console with its bold sequences done as console
+// attributes: many consoles take no escape sequences and would show them
+// as characters (Wine's window, Windows 7 and 8.1, Windows 10's legacy
+// console). Every other byte is written as it is. The console the program
+// holds changes through console_set_bold(), which gives it back as found;
+// any other changes here and is put back at the end of the text.
+bool write_with_attributes(HANDLE console, std::string_view text) {
+  BorrowedBold borrowed(console);
+  bool written = true;
+  for (;;) {
+    const BoldSequence bold = next_bold_sequence(text);
+    if (bold.at > 0) written &= write_console(console, text.data(), bold.at);
+    if (bold.at == text.size()) break;
+    if (!console_set_bold(bold.on)) borrowed.set(bold.on);
+    text.remove_prefix(bold.at + bold.length);
+  }
+  borrowed.put_back();
   return written;
 }
 
@@ -78,10 +112,17 @@ bool write_text(const OutputDevice& device, const char* text, std::size_t length
 }
 
 int output_error(int error) {
-  // A write to a pipe whose reader has closed it: ERROR_NO_DATA, or
-  // ERROR_BROKEN_PIPE, which the C library maps to EINVAL and EPIPE.
-  const DWORD system_error = GetLastError();
-  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ? EPIPE : error;
+  // A write to a pipe whose reader has closed it: ERROR_NO_DATA,
+  // ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED (Wine's, for a Unix pipe),
+  // which the C library maps to EINVAL, EPIPE and EINVAL.
+  switch (GetLastError()) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    default:
+      return error;
+  }
 }
 
 }  // namespace hdrvue

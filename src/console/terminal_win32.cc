@@ -49,6 +49,16 @@ constexpr UINT kControlCExit = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
 #endif
 
+// The key last pressed, as long as it is down: a key held past the
+// keyboard's repeat delay sends key-down after key-down, each a repeat of
+// the one press, not a new one. Used by the main thread only.
+struct HeldKey {
+  bool down = false;
+  WORD virtual_key = 0;
+  WORD scan_code = 0;
+};
+HeldKey held;
+
 // Every input event that arrives within this time after a key-down belongs
 // to the same key press (its key-up, the other events of a key that comes
 // as several, the rest of a paste): milliseconds.
@@ -110,12 +120,13 @@ bool operator==(const SMALL_RECT& a, const SMALL_RECT& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
-// The window to draw in, in view; `info` is the screen as it is now. The
-// window keeps the top row chosen at the first clear and takes the size the
-// user gives the window. Only the program's own output moves it down: a
-// report longer than the window scrolls it, and the window follows the
-// cursor as the console did.
-SMALL_RECT drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+// Chooses the window to draw in and brings it into view; `info` is the
+// screen as it is now. The window keeps the top row chosen at the first
+// clear and takes the size the user gives the window. Only the program's own
+// output moves it down: a report longer than the window scrolls it, and the
+// window follows the cursor as the console did. A user who has scrolled the
+// view back meanwhile finds it brought back.
+SMALL_RECT show_drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   if (!window_chosen) {
     window = info.srWindow;
     window_chosen = true;
@@ -128,7 +139,6 @@ SMALL_RECT drawing_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   if (window.Bottom + down >= info.dwSize.Y) down = static_cast<SHORT>(info.dwSize.Y - 1 - window.Bottom);
   window.Top = static_cast<SHORT>(window.Top + down);
   window.Bottom = static_cast<SHORT>(window.Bottom + down);
-  // Scrolled back: bring the view back before drawing.
   if (!(window == info.srWindow)) SetConsoleWindowInfo(screen, TRUE, &window);
   return window;
 }
@@ -157,13 +167,52 @@ bool is_modifier(WORD key) {
   }
 }
 
+bool is_held(const KEY_EVENT_RECORD& key) {
+  return held.down && key.wVirtualKeyCode == held.virtual_key &&
+         key.wVirtualScanCode == held.scan_code;
+}
+
+// Notes what `record` tells of the key held down. True when it is a new key
+// press: the key-down of a key that types something or of a named key, not
+// a repeat of the key held (a key-down with no key-up since the last, or
+// one whose repeat count says the console merged repeats into it).
+bool is_new_press(const INPUT_RECORD& record) {
+  if (record.EventType == FOCUS_EVENT && !record.Event.FocusEvent.bSetFocus) {
+    held.down = false;  // a key let go in another window sends no key-up here
+    return false;
+  }
+  if (record.EventType != KEY_EVENT) return false;  // mouse, window size, menu
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  if (is_modifier(key.wVirtualKeyCode)) return false;
+  if (!key.bKeyDown) {
+    if (is_held(key)) held.down = false;
+    return false;
+  }
+  const bool repeat = is_held(key) || key.wRepeatCount > 1;
+  held = {true, key.wVirtualKeyCode, key.wVirtualScanCode};
+  return !repeat;
+}
+
+// Takes every input event already waiting, none of them a key press to go
+// on with, noting the keys that go down and up in them: a key let go
+// there may be pressed again in the next wait.
+void drop_waiting_input() {
+  DWORD waiting = 0;
+  while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) return;
+    for (DWORD i = 0; i < count; ++i) is_new_press(records[i]);
+  }
+}
+
 // Drops every input event that arrives within the tail time after a key
 // press began: it is part of that key press, not the next one.
 void drop_key_tail() {
   const ULONGLONG start = GetTickCount64();
   for (ULONGLONG waited = 0; waited < kKeyTail; waited = GetTickCount64() - start) {
     if (WaitForSingleObject(input, static_cast<DWORD>(kKeyTail - waited)) != WAIT_OBJECT_0) return;
-    FlushConsoleInputBuffer(input);
+    drop_waiting_input();
   }
 }
 
@@ -175,11 +224,15 @@ bool console_open() {
   HANDLE out = open_console(L"CONOUT$");
   DWORD in_mode = 0;
   DWORD out_mode = 0;
+  // No console (a service, a CI runner, both ends redirected), or one that
+  // no window shows (started with CREATE_NO_WINDOW, as the Task Scheduler
+  // and launchers start programs), where nobody can see a screen or press
+  // a key: the program runs as without a console.
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &in_mode) ||
-      !GetConsoleMode(out, &out_mode)) {
+      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    return true;  // no console: a service, a CI runner, or both ends redirected
+    return true;
   }
   input = in;
   screen = out;
@@ -233,7 +286,7 @@ void console_clear_screen() {
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
     // The window, not the scrollback above it, whole rows wide, in the
     // colours the console was found in.
-    const SMALL_RECT shown = drawing_window(info);
+    const SMALL_RECT shown = show_drawing_window(info);
     const COORD start = {0, shown.Top};
     const DWORD cells = static_cast<DWORD>(shown.Bottom - shown.Top + 1) *
                         static_cast<DWORD>(info.dwSize.X);
@@ -248,7 +301,7 @@ void console_set_position(int row, int column) {
   change_console([row, column] {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-    const SMALL_RECT shown = drawing_window(info);
+    const SMALL_RECT shown = show_drawing_window(info);
     // A place beyond the window's last row or column is taken as that row
     // or column, as a terminal takes it: outside the buffer the console
     // would refuse it, and the text would run on from the cursor.
@@ -278,14 +331,12 @@ KeyWait console_wait_key() {
   if (!have_console()) return KeyWait::no_console;
   // Keys typed before the wait (Enter pressed again after the command, keys
   // pressed while the report was written) are not an answer to it.
-  FlushConsoleInputBuffer(input);
+  drop_waiting_input();
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::lost;
-    if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !is_modifier(key.wVirtualKeyCode)) {
+    if (is_new_press(record)) {
       drop_key_tail();
       return KeyWait::pressed;
     }
@@ -295,10 +346,12 @@ KeyWait console_wait_key() {
 WindowSize console_window_size() {
   WindowSize size;
   change_console([&size] {
+    // The window drawn in has the size of the visible one, wherever the
+    // view has been scrolled.
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen, &info)) return;
-    const SMALL_RECT shown = drawing_window(info);
-    size = {shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1};
+    const SMALL_RECT& visible = info.srWindow;
+    size = {visible.Bottom - visible.Top + 1, visible.Right - visible.Left + 1};
   });
   return size;
 }

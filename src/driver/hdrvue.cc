@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/bold.h"
 #include "console/output.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
@@ -17,9 +18,6 @@
 
 namespace hdrvue {
 namespace {
-
-constexpr char kBold[] = "\x1b[1m";
-constexpr char kNormal[] = "\x1b[0m";
 
 // Prints a refusal's text to standard output and, where only standard
 // error reaches the terminal (standard output sent to a file or a pipe),
@@ -47,8 +45,8 @@ void print_error(const char* format, ...) {
 }
 
 void print_usage() {
-  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBold, kNormal,
-                kBold, kNormal);
+  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBoldOn, kBoldOff,
+                kBoldOn, kBoldOff);
   print_refusal("\nThis program will detect, by file extension, the type of");
   print_refusal("\nfile you are requesting information about.  If it detects");
   print_refusal("\na file extension of DBF, it will display data about the");

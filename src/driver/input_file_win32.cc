@@ -69,7 +69,11 @@ bool is_dos_device_name(const char* name) {
 }
 
 // What a name that could not be opened gets: "not found" only when the name
-// names nothing, or is a name Windows does not take.
+// names nothing, or is a name Windows does not take. A file there that
+// cannot be opened is refused in the C library's words where its errno says
+// it (no access, too many open files, no memory), otherwise in the system's
+// (held by another program; a link that points at itself, which
+// "Input/output error" would misname).
 InputFile refused_for_open_error(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -94,7 +98,7 @@ InputFile refused_for_open_error(DWORD error) {
     case ERROR_OUTOFMEMORY:
       return refused(InputFile::Refusal::unreadable, ENOMEM);
     default:
-      return refused(InputFile::Refusal::unreadable, EIO);
+      return refused(InputFile::Refusal::unreadable, EIO, system_words(error));
   }
 }
 
