@@ -184,6 +184,29 @@ TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
   EXPECT_EQ(run.exit_status(), 0);
 }
 
+// The program bash runs: its one child.
+pid_t program_in(Bash& bash) {
+  const std::string shell = std::to_string(bash.session().pid());
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  pid_t program = -1;
+  children >> program;
+  return program;
+}
+
+// Waits until `pid` has ended (a zombie, or gone); false if it has not in
+// ten seconds.
+bool ended(pid_t pid) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t end_of_name = line.rfind(')');
+    if (end_of_name != std::string::npos && line.compare(end_of_name, 3, ") Z") == 0) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 class TerminalJobsInBash : public TerminalJobs {
  protected:
   void SetUp() override {
@@ -203,8 +226,11 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     bash.type("sh -c 'trap \"\" TTOU; exec \"$0\" \"$@\"' " + command_line({sample_}) + " &");
     bash.type("sleep 0.5; jobs");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    bash.type("kill %1; sleep 0.5; jobs");
-    ASSERT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
+    const pid_t program = program_in(bash);
+    bash.type("kill %1");
+    ASSERT_TRUE(ended(program)) << bash.session().screen().text();
+    bash.type("wait %1; echo status=$?");
+    ASSERT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
     bash.type("stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon | tr '\\n' ,; echo");
     EXPECT_TRUE(bash.shows("icanon,echo,")) << bash.session().screen().text();
   }
@@ -215,20 +241,24 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
     bash.session().press("\x1a");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    bash.type("kill %1; sleep 0.5; jobs");
-    EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
+    const pid_t program = program_in(bash);
+    bash.type("kill %1");
+    ASSERT_TRUE(ended(program)) << bash.session().screen().text();
+    bash.type("wait %1; echo status=$?");
+    EXPECT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
   {
     SCOPED_TRACE("SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
     Bash bash;
-    bash.type(command_line({sample_}));
+    // With tostop, the cursor shown again from the background would stop
+    // the job, were SIGTTOU not held. Under qemu-user the emulator itself
+    // is stopped by it, whatever the program holds: no tostop there.
+    const bool emulated = HDRVUE_EMULATOR[0] != '\0';
+    bash.type(std::string(emulated ? "" : "stty tostop; ") + command_line({sample_}));
     ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
     ASSERT_TRUE(bash.session().wait_key_wait());
-    const std::string shell = std::to_string(bash.session().pid());
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    pid_t program = -1;
-    children >> program;
+    const pid_t program = program_in(bash);
     ASSERT_GT(program, 0);
     kill(program, SIGSTOP);
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
@@ -237,8 +267,10 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     const termios shells = bash.session().now();
     kill(program, SIGTERM);
     kill(program, SIGCONT);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ended(program));
     EXPECT_TRUE(same_settings(bash.session().now(), shells));
+    bash.type("wait %1; echo status=$?");
+    EXPECT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
   }
 }
 

@@ -36,7 +36,11 @@ enum ModeHeld : sig_atomic_t {
   mode_given_up,  // as found, for good: the run is over, nothing takes it again
 };
 volatile sig_atomic_t mode_held = mode_as_found;
+// Whether the program hides the cursor, and whether the terminal shows it
+// hidden now: given back, the terminal shows it, and a handler that gives
+// it back again writes nothing.
 volatile sig_atomic_t cursor_hidden = 0;
+volatile sig_atomic_t cursor_off = 0;
 
 // What the handlers of the signals that do not end the program record; the
 // key wait acts on them, in the main flow.
@@ -140,7 +144,10 @@ void give_terminal_back(ModeHeld then) {
     }
   }
   if (mode_held != mode_given_up) mode_held = then;
-  if (cursor_hidden) write_sequence(kShowCursor);
+  if (cursor_off) {
+    write_sequence(kShowCursor);
+    cursor_off = 0;
+  }
 }
 
 bool signal_can_stop(int signal_number) {
@@ -196,7 +203,10 @@ bool take_terminal() {
       return false;
     }
     mode_held = mode_for_keys;
-    if (cursor_hidden) write_sequence(kHideCursor);
+    if (cursor_hidden) {
+      write_sequence(kHideCursor);
+      cursor_off = 1;
+    }
     return true;
   }
 }
@@ -348,12 +358,14 @@ void console_hide_cursor() {
   const SignalsHeld held;
   cursor_hidden = 1;
   write_sequence(kHideCursor);
+  cursor_off = 1;
 }
 
 void console_show_cursor() {
   if (tty < 0) return;
   const SignalsHeld held;
-  if (cursor_hidden) write_sequence(kShowCursor);
+  if (cursor_off) write_sequence(kShowCursor);
+  cursor_off = 0;
   cursor_hidden = 0;
 }
 
