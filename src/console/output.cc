@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/character_set.h"
+#include "console/format_text.h"
 #include "console/output_device.h"
 
 namespace hdrvue {
@@ -59,13 +60,28 @@ void write_out(const char* text, std::size_t length) {
   note_stream_error();
 }
 
+// The size of the text most prints make, formatted on the stack.
+constexpr std::size_t kSmallText = 512;
+
+// Formats `format` and `args` into `small` with format_text(), leaving
+// `args` unused. Returns the text's length, or -1 when format_text() does not
+// take the format or the text does not fit.
+int format_small(char (&small)[kSmallText], const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = format_text(small, sizeof small, format, copy);
+  va_end(copy);
+  return length;
+}
+
 // Appends the text of `format` and `args` to `out`, in the locale's
 // character set. Returns the errno of a failure, or 0.
 int format_into(TextBuffer& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  char small[512];
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  char small[kSmallText];
+  int length = format_small(small, format, args);
+  if (length < 0) length = std::vsnprintf(small, sizeof small, format, args);
   int error = length < 0 ? (errno != 0 ? errno : EIO) : 0;
   if (error == 0 && !out.reserve(static_cast<std::size_t>(length) + 1)) error = ENOMEM;
   if (error == 0) {
@@ -98,9 +114,15 @@ void print(const char* format, ...) {
 }
 
 void vprint(const char* format, va_list args) {
-  // A file or pipe in UTF-8, which nothing prints again: formatted straight
-  // into the stream, as cheap as printing gets.
+  // A file or pipe in UTF-8, which nothing prints again: formatted on the
+  // stack and written in one piece, or, for a format format_text() does not
+  // take or a longer text, formatted straight into the stream.
   if (!output.screen && locale_character_set() == CharacterSet::utf8) {
+    char small[kSmallText];
+    if (const int length = format_small(small, format, args); length >= 0) {
+      write_out(small, static_cast<std::size_t>(length));
+      return;
+    }
     errno = 0;
     if (std::vfprintf(output.stream, format, args) < 0) note_error(errno);
     note_stream_error();
