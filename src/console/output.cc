@@ -52,6 +52,41 @@ void note_stream_error() {
   if (ferror(output.stream)) note_error(errno);
 }
 
+// What prints to a file or pipe made that the stream has not been given
+// yet: handed over in one write when it fills, when output_to() sends the
+// prints elsewhere and at flush_output(), rather than one write a print.
+// The stream buffers the text until then anyway.
+char pending[4096];
+std::size_t pending_size = 0;
+
+void hand_over() {
+  if (pending_size == 0) return;
+  errno = 0;
+  if (!write_text(output, pending, pending_size)) note_error(errno);
+  note_stream_error();
+  pending_size = 0;
+}
+
+// Formats `format` and `args` with format_text() behind what `pending`
+// holds, handing that over first when the text does not fit behind it.
+// Returns false, with nothing pending and `args` unused, when format_text()
+// cannot make the text.
+bool format_pending(const char* format, va_list args) {
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length =
+        format_text(pending + pending_size, sizeof pending - pending_size, format, copy);
+    va_end(copy);
+    if (length >= 0) {
+      pending_size += static_cast<std::size_t>(length);
+      return true;
+    }
+    if (pending_size == 0) return false;
+    hand_over();
+  }
+}
+
 // Writes `length` bytes of `text` to the output stream as print() does.
 void write_out(const char* text, std::size_t length) {
   errno = 0;
@@ -100,6 +135,7 @@ int format_into(TextBuffer& out, const char* format, va_list args) {
 }  // namespace
 
 void output_to(FILE* target) {
+  hand_over();
   output = output_device_of(target);
   error_output = output_device_of(stderr);
   first_error = 0;
@@ -114,15 +150,11 @@ void print(const char* format, ...) {
 }
 
 void vprint(const char* format, va_list args) {
-  // A file or pipe in UTF-8, which nothing prints again: formatted on the
-  // stack and written in one piece, or, for a format format_text() does not
-  // take or a longer text, formatted straight into the stream.
+  // A file or pipe in UTF-8, which nothing prints again: formatted behind
+  // the text still pending, or, for a format format_text() does not take or
+  // a longer text, straight into the stream.
   if (!output.screen && locale_character_set() == CharacterSet::utf8) {
-    char small[kSmallText];
-    if (const int length = format_small(small, format, args); length >= 0) {
-      write_out(small, static_cast<std::size_t>(length));
-      return;
-    }
+    if (format_pending(format, args)) return;
     errno = 0;
     if (std::vfprintf(output.stream, format, args) < 0) note_error(errno);
     note_stream_error();
@@ -162,6 +194,7 @@ unsigned printed_width(const char* text) {
 }
 
 int flush_output() {
+  hand_over();
   errno = 0;
   if (fflush(output.stream) != 0) note_error(errno);
   note_stream_error();
