@@ -1,18 +1,34 @@
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <clocale>
-#include <cstdlib>
+#include <cstring>
 
 #include "console/character_set.h"
 
 namespace hdrvue {
 namespace {
 
-// The locale that decides the character set, as POSIX orders the variables.
+// The locale that decides the character set, as POSIX orders the variables,
+// each taken as getenv() takes it (its first entry; an empty value is as
+// good as none). One pass over the environment finds all three: getenv()
+// would walk it once for each.
 const char* locale_name() {
-  static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* variable : kVariables) {
-    const char* value = std::getenv(variable);
+  static constexpr struct {
+    const char* entry_start;
+    std::size_t length;
+  } kVariables[] = {{"LC_ALL=", 7}, {"LC_CTYPE=", 9}, {"LANG=", 5}};
+  const char* values[3] = {};
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if ((*entry)[0] != 'L') continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (values[k] == nullptr &&
+          std::strncmp(*entry, kVariables[k].entry_start, kVariables[k].length) == 0) {
+        values[k] = *entry + kVariables[k].length;
+      }
+    }
+  }
+  for (const char* value : values) {
     if (value != nullptr && value[0] != '\0') return value;
   }
   return nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/character_set.h"
+#include "console/format_text.h"
 #include "console/output_device.h"
 
 namespace hdrvue {
@@ -51,6 +52,41 @@ void note_stream_error() {
   if (ferror(output.stream)) note_error(errno);
 }
 
+// What prints to a file or pipe made that the stream has not been given
+// yet: handed over in one write when it fills, when output_to() sends the
+// prints elsewhere and at flush_output(), rather than one write a print.
+// The stream buffers the text until then anyway.
+char pending[4096];
+std::size_t pending_size = 0;
+
+void hand_over() {
+  if (pending_size == 0) return;
+  errno = 0;
+  if (!write_text(output, pending, pending_size)) note_error(errno);
+  note_stream_error();
+  pending_size = 0;
+}
+
+// Formats `format` and `args` with format_text() behind what `pending`
+// holds, handing that over first when the text does not fit behind it.
+// Returns false, with nothing pending and `args` unused, when format_text()
+// cannot make the text.
+bool format_pending(const char* format, va_list args) {
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length =
+        format_text(pending + pending_size, sizeof pending - pending_size, format, copy);
+    va_end(copy);
+    if (length >= 0) {
+      pending_size += static_cast<std::size_t>(length);
+      return true;
+    }
+    if (pending_size == 0) return false;
+    hand_over();
+  }
+}
+
 // Writes `length` bytes of `text` to the output stream as print() does.
 void write_out(const char* text, std::size_t length) {
   errno = 0;
@@ -59,13 +95,28 @@ void write_out(const char* text, std::size_t length) {
   note_stream_error();
 }
 
+// The size of the text most prints make, formatted on the stack.
+constexpr std::size_t kSmallText = 512;
+
+// Formats `format` and `args` into `small` with format_text(), leaving
+// `args` unused. Returns the text's length, or -1 when format_text() does not
+// take the format or the text does not fit.
+int format_small(char (&small)[kSmallText], const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = format_text(small, sizeof small, format, copy);
+  va_end(copy);
+  return length;
+}
+
 // Appends the text of `format` and `args` to `out`, in the locale's
 // character set. Returns the errno of a failure, or 0.
 int format_into(TextBuffer& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  char small[512];
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  char small[kSmallText];
+  int length = format_small(small, format, args);
+  if (length < 0) length = std::vsnprintf(small, sizeof small, format, args);
   int error = length < 0 ? (errno != 0 ? errno : EIO) : 0;
   if (error == 0 && !out.reserve(static_cast<std::size_t>(length) + 1)) error = ENOMEM;
   if (error == 0) {
@@ -84,6 +135,7 @@ int format_into(TextBuffer& out, const char* format, va_list args) {
 }  // namespace
 
 void output_to(FILE* target) {
+  hand_over();
   output = output_device_of(target);
   error_output = output_device_of(stderr);
   first_error = 0;
@@ -98,9 +150,11 @@ void print(const char* format, ...) {
 }
 
 void vprint(const char* format, va_list args) {
-  // A file or pipe in UTF-8, which nothing prints again: formatted straight
-  // into the stream, as cheap as printing gets.
+  // A file or pipe in UTF-8, which nothing prints again: formatted behind
+  // the text still pending, or, for a format format_text() does not take or
+  // a longer text, straight into the stream.
   if (!output.screen && locale_character_set() == CharacterSet::utf8) {
+    if (format_pending(format, args)) return;
     errno = 0;
     if (std::vfprintf(output.stream, format, args) < 0) note_error(errno);
     note_stream_error();
@@ -140,6 +194,7 @@ unsigned printed_width(const char* text) {
 }
 
 int flush_output() {
+  hand_over();
   errno = 0;
   if (fflush(output.stream) != 0) note_error(errno);
   note_stream_error();

@@ -19,12 +19,24 @@ struct PairRow {
 
 // No code page decodes a byte of 0x80 or more to U+0000, so 0 stands for a
 // byte or pair that the code page leaves undefined.
+//
+// A descriptor holds no pointer: where its tables stand is kept as their
+// offsets in the one object that holds them all, so that a program linked
+// as a static PIE has nothing to relocate here when it starts.
 struct CodePage {
-  const char* name;      // Python's name for the codec
-  const char16_t* high;  // the characters of the lone bytes 0x80 to 0xFF
-  const PairRow* rows;   // nullptr for a single-byte code page
-  const char16_t* pairs;
+  char name[16];        // Python's name for the codec
+  std::uint32_t lone;   // the characters of the lone bytes 0x80 to 0xFF
+  std::uint32_t rows;   // 0 for a single-byte code page
+  std::uint32_t pairs;  // 0 for a single-byte code page
 };
+
+// The characters of the lone bytes 0x80 to 0xFF of `page`: 128 of them.
+const char16_t* lone_characters(const CodePage& page);
+
+// The 128 rows of the lead bytes 0x80 to 0xFF of a double-byte code page,
+// and the characters of its pairs; nullptr for a single-byte code page.
+const PairRow* pair_rows(const CodePage& page);
+const char16_t* pair_characters(const CodePage& page);
 
 inline constexpr std::size_t kCodePageCount = 27;
 extern const CodePage kCodePages[kCodePageCount];

@@ -4,6 +4,8 @@
 // it makes of the bytes from 0x80 on, 0 where it leaves them undefined.
 #include "table/code_page.h"
 
+#include <cstddef>
+
 namespace hdrvue {
 namespace {
 
@@ -6630,37 +6632,55 @@ constexpr CodePageTables kTables = {
     },
 };
 
+// The table at `offset` bytes into kTables.
+template <typename T>
+const T* table_at(std::uint32_t offset) {
+  return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(&kTables) + offset);
+}
+
 }  // namespace
+
+const char16_t* lone_characters(const CodePage& page) {
+  return table_at<char16_t>(page.lone);
+}
+
+const PairRow* pair_rows(const CodePage& page) {
+  return page.rows != 0 ? table_at<PairRow>(page.rows) : nullptr;
+}
+
+const char16_t* pair_characters(const CodePage& page) {
+  return page.rows != 0 ? table_at<char16_t>(page.pairs) : nullptr;
+}
 
 // Its length must be kCodePageCount, or the declaration and this conflict.
 extern const CodePage kCodePages[] = {
-    {"cp437", kTables.cp437_high, nullptr, nullptr},
-    {"cp850", kTables.cp850_high, nullptr, nullptr},
-    {"cp1252", kTables.cp1252_high, nullptr, nullptr},
-    {"cp1250", kTables.cp1250_high, nullptr, nullptr},
-    {"cp1251", kTables.cp1251_high, nullptr, nullptr},
-    {"cp1253", kTables.cp1253_high, nullptr, nullptr},
-    {"cp1254", kTables.cp1254_high, nullptr, nullptr},
-    {"cp1255", kTables.cp1255_high, nullptr, nullptr},
-    {"cp1256", kTables.cp1256_high, nullptr, nullptr},
-    {"cp1257", kTables.cp1257_high, nullptr, nullptr},
-    {"cp874", kTables.cp874_high, nullptr, nullptr},
-    {"cp852", kTables.cp852_high, nullptr, nullptr},
-    {"cp866", kTables.cp866_high, nullptr, nullptr},
-    {"cp865", kTables.cp865_high, nullptr, nullptr},
-    {"cp861", kTables.cp861_high, nullptr, nullptr},
-    {"cp737", kTables.cp737_high, nullptr, nullptr},
-    {"cp857", kTables.cp857_high, nullptr, nullptr},
-    {"cp860", kTables.cp860_high, nullptr, nullptr},
-    {"cp863", kTables.cp863_high, nullptr, nullptr},
-    {"mac_roman", kTables.mac_roman_high, nullptr, nullptr},
-    {"mac_cyrillic", kTables.mac_cyrillic_high, nullptr, nullptr},
-    {"mac_latin2", kTables.mac_latin2_high, nullptr, nullptr},
-    {"mac_greek", kTables.mac_greek_high, nullptr, nullptr},
-    {"cp932", kTables.cp932_high, kTables.cp932_rows, kTables.cp932_pairs},
-    {"gbk", kTables.gbk_high, kTables.gbk_rows, kTables.gbk_pairs},
-    {"cp949", kTables.cp949_high, kTables.cp949_rows, kTables.cp949_pairs},
-    {"cp950", kTables.cp950_high, kTables.cp950_rows, kTables.cp950_pairs},
+    {"cp437", offsetof(CodePageTables, cp437_high), 0, 0},
+    {"cp850", offsetof(CodePageTables, cp850_high), 0, 0},
+    {"cp1252", offsetof(CodePageTables, cp1252_high), 0, 0},
+    {"cp1250", offsetof(CodePageTables, cp1250_high), 0, 0},
+    {"cp1251", offsetof(CodePageTables, cp1251_high), 0, 0},
+    {"cp1253", offsetof(CodePageTables, cp1253_high), 0, 0},
+    {"cp1254", offsetof(CodePageTables, cp1254_high), 0, 0},
+    {"cp1255", offsetof(CodePageTables, cp1255_high), 0, 0},
+    {"cp1256", offsetof(CodePageTables, cp1256_high), 0, 0},
+    {"cp1257", offsetof(CodePageTables, cp1257_high), 0, 0},
+    {"cp874", offsetof(CodePageTables, cp874_high), 0, 0},
+    {"cp852", offsetof(CodePageTables, cp852_high), 0, 0},
+    {"cp866", offsetof(CodePageTables, cp866_high), 0, 0},
+    {"cp865", offsetof(CodePageTables, cp865_high), 0, 0},
+    {"cp861", offsetof(CodePageTables, cp861_high), 0, 0},
+    {"cp737", offsetof(CodePageTables, cp737_high), 0, 0},
+    {"cp857", offsetof(CodePageTables, cp857_high), 0, 0},
+    {"cp860", offsetof(CodePageTables, cp860_high), 0, 0},
+    {"cp863", offsetof(CodePageTables, cp863_high), 0, 0},
+    {"mac_roman", offsetof(CodePageTables, mac_roman_high), 0, 0},
+    {"mac_cyrillic", offsetof(CodePageTables, mac_cyrillic_high), 0, 0},
+    {"mac_latin2", offsetof(CodePageTables, mac_latin2_high), 0, 0},
+    {"mac_greek", offsetof(CodePageTables, mac_greek_high), 0, 0},
+    {"cp932", offsetof(CodePageTables, cp932_high), offsetof(CodePageTables, cp932_rows), offsetof(CodePageTables, cp932_pairs)},
+    {"gbk", offsetof(CodePageTables, gbk_high), offsetof(CodePageTables, gbk_rows), offsetof(CodePageTables, gbk_pairs)},
+    {"cp949", offsetof(CodePageTables, cp949_high), offsetof(CodePageTables, cp949_rows), offsetof(CodePageTables, cp949_pairs)},
+    {"cp950", offsetof(CodePageTables, cp950_high), offsetof(CodePageTables, cp950_rows), offsetof(CodePageTables, cp950_pairs)},
 };
 
 extern const std::uint8_t kPageOfMark[256] = {

@@ -15,14 +15,15 @@ constexpr std::size_t kNameLength = 10;
 // The character of the lead byte `lead` and the trail byte `trail` in a
 // double-byte code page, or 0 where the code page has none.
 char16_t pair_character(const CodePage& page, unsigned char lead, unsigned char trail) {
-  const PairRow& row = page.rows[lead - 0x80];
+  const PairRow& row = pair_rows(page)[lead - 0x80];
   if (trail < row.first || trail > row.last) return 0;
-  return page.pairs[row.start + (trail - row.first)];
+  return pair_characters(page)[row.start + (trail - row.first)];
 }
 
 void show_in_single_byte_page(const unsigned char* name, const CodePage& page, char* shown) {
+  const char16_t* const high = lone_characters(page);
   for (; *name != 0; ++name) {
-    const char32_t code = *name < 0x80 ? *name : page.high[*name - 0x80];
+    const char32_t code = *name < 0x80 ? *name : high[*name - 0x80];
     if (code == 0) {
       *shown++ = '?';  // a byte the code page leaves undefined
     } else {
@@ -33,13 +34,14 @@ void show_in_single_byte_page(const unsigned char* name, const CodePage& page, c
 }
 
 void show_in_double_byte_page(const unsigned char* name, const CodePage& page, char* shown) {
+  const char16_t* const high = lone_characters(page);
   while (*name != 0) {
     if (*name < 0x80) {
       shown = put_shown(shown, *name, 1);
       ++name;
       continue;
     }
-    if (const char16_t alone = page.high[*name - 0x80]; alone != 0) {
+    if (const char16_t alone = high[*name - 0x80]; alone != 0) {
       shown = put_shown(shown, alone, 1);
       ++name;
       continue;
@@ -85,10 +87,10 @@ void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* p
   // With no code page, in ASCII (most names), or in UTF-8 under a
   // single-byte code page: the bytes as they are, made terminal safe.
   if (page == nullptr || is_ascii(name) ||
-      (page->rows == nullptr && is_utf8_text(name, std::strlen(name) == kNameLength))) {
+      (page->rows == 0 && is_utf8_text(name, std::strlen(name) == kNameLength))) {
     std::memcpy(shown, name, kFieldNameBufferSize);
     make_terminal_safe(shown);
-  } else if (page->rows == nullptr) {
+  } else if (page->rows == 0) {
     show_in_single_byte_page(bytes, *page, shown);
   } else {
     show_in_double_byte_page(bytes, *page, shown);
