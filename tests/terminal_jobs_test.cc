@@ -207,6 +207,14 @@ bool ended(pid_t pid) {
   return false;
 }
 
+// Whether the shell's `wait` says that its job 1, which has ended, ended
+// by SIGTERM.
+::testing::AssertionResult waited_job_ended_by_sigterm(Bash& bash) {
+  bash.type("wait %1; echo status=$?");
+  if (bash.shows("status=143")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bash.session().screen().text();
+}
+
 class TerminalJobsInBash : public TerminalJobs {
  protected:
   void SetUp() override {
@@ -229,8 +237,7 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     const pid_t program = program_in(bash);
     bash.type("kill %1");
     ASSERT_TRUE(ended(program)) << bash.session().screen().text();
-    bash.type("wait %1; echo status=$?");
-    ASSERT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
+    ASSERT_TRUE(waited_job_ended_by_sigterm(bash));
     bash.type("stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon | tr '\\n' ,; echo");
     EXPECT_TRUE(bash.shows("icanon,echo,")) << bash.session().screen().text();
   }
@@ -244,8 +251,7 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     const pid_t program = program_in(bash);
     bash.type("kill %1");
     ASSERT_TRUE(ended(program)) << bash.session().screen().text();
-    bash.type("wait %1; echo status=$?");
-    EXPECT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
+    EXPECT_TRUE(waited_job_ended_by_sigterm(bash));
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
   {
@@ -269,8 +275,7 @@ TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     kill(program, SIGCONT);
     ASSERT_TRUE(ended(program));
     EXPECT_TRUE(same_settings(bash.session().now(), shells));
-    bash.type("wait %1; echo status=$?");
-    EXPECT_TRUE(bash.shows("status=143")) << bash.session().screen().text();
+    EXPECT_TRUE(waited_job_ended_by_sigterm(bash));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "console/character_set.h"
 
@@ -14,17 +16,14 @@ namespace {
 // good as none). One pass over the environment finds all three: getenv()
 // would walk it once for each.
 const char* locale_name() {
-  static constexpr struct {
-    const char* entry_start;
-    std::size_t length;
-  } kVariables[] = {{"LC_ALL=", 7}, {"LC_CTYPE=", 9}, {"LANG=", 5}};
-  const char* values[3] = {};
+  static constexpr std::string_view kEntryStarts[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+  const char* values[std::size(kEntryStarts)] = {};
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if ((*entry)[0] != 'L') continue;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (values[k] == nullptr &&
-          std::strncmp(*entry, kVariables[k].entry_start, kVariables[k].length) == 0) {
-        values[k] = *entry + kVariables[k].length;
+    for (std::size_t k = 0; k < std::size(kEntryStarts); ++k) {
+      const std::string_view start = kEntryStarts[k];
+      if (values[k] == nullptr && std::strncmp(*entry, start.data(), start.size()) == 0) {
+        values[k] = *entry + start.size();
       }
     }
   }

@@ -52,6 +52,18 @@ void note_stream_error() {
   if (ferror(output.stream)) note_error(errno);
 }
 
+// format_text() into `out` of `size` bytes, leaving `args` unused: the
+// caller may format them again another way when this returns -1.
+int format_copied(char* out, std::size_t size, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+int format_copied(char* out, std::size_t size, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = format_text(out, size, format, copy);
+  va_end(copy);
+  return length;
+}
+
 // What prints to a file or pipe made that the stream has not been given
 // yet: handed over in one write when it fills, when output_to() sends the
 // prints elsewhere and at flush_output(), rather than one write a print.
@@ -73,11 +85,8 @@ void hand_over() {
 // cannot make the text.
 bool format_pending(const char* format, va_list args) {
   for (;;) {
-    va_list copy;
-    va_copy(copy, args);
     const int length =
-        format_text(pending + pending_size, sizeof pending - pending_size, format, copy);
-    va_end(copy);
+        format_copied(pending + pending_size, sizeof pending - pending_size, format, args);
     if (length >= 0) {
       pending_size += static_cast<std::size_t>(length);
       return true;
@@ -95,27 +104,13 @@ void write_out(const char* text, std::size_t length) {
   note_stream_error();
 }
 
-// The size of the text most prints make, formatted on the stack.
-constexpr std::size_t kSmallText = 512;
-
-// Formats `format` and `args` into `small` with format_text(), leaving
-// `args` unused. Returns the text's length, or -1 when format_text() does not
-// take the format or the text does not fit.
-int format_small(char (&small)[kSmallText], const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int length = format_text(small, sizeof small, format, copy);
-  va_end(copy);
-  return length;
-}
-
 // Appends the text of `format` and `args` to `out`, in the locale's
 // character set. Returns the errno of a failure, or 0.
 int format_into(TextBuffer& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
-  char small[kSmallText];
-  int length = format_small(small, format, args);
+  char small[512];  // the size of the text most prints make
+  int length = format_copied(small, sizeof small, format, args);
   if (length < 0) length = std::vsnprintf(small, sizeof small, format, args);
   int error = length < 0 ? (errno != 0 ? errno : EIO) : 0;
   if (error == 0 && !out.reserve(static_cast<std::size_t>(length) + 1)) error = ENOMEM;
