@@ -18,7 +18,7 @@ build=$top/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF -DHDRVUE_STATIC=ON \
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHDRVUE_STATIC=ON \
   -DHDRVUE_HARDEN=ON >/dev/null
 cmake --build "$build" --parallel --target hdrvue >/dev/null
 hdrvue=$build/hdrvue

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "capture_output.h"
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 
 namespace hdrvue::fuzzing {
 

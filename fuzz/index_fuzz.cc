@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 #include "fuzz_support.h"
 #include "index/index_report.h"
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t skip = size > 0 ? 1 + name_length : 0;
   FILE* index = fuzzing::open_bytes(data + skip, size - skip);
   make_shown_name(name.data());  // as the driver hands it over
-  fuzzing::check_report([&] { print_index_report(index, name.c_str()); });
+  fuzzing::check_report([&] { report_index(index, name.c_str()); });
   std::fclose(index);
   return 0;
 }

@@ -8,7 +8,7 @@ seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-fuzz
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHDRVUE_FUZZ=ON -DHDRVUE_TESTS=OFF >/dev/null
+  -DHDRVUE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel --target table_fuzz index_fuzz
 
 seeds=$build/seeds

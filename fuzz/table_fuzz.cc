@@ -1,6 +1,7 @@
 // libFuzzer target: the table report on any bytes.
 #include "fuzz_support.h"
 #include "table/table_header.h"
+#include "driver/memory.h"
 #include "table/table_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -8,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FILE* table = fuzzing::open_bytes(data, size);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   fuzzing::check_report([&] {
-    if (print_table_report(table, buffers).ending != ReportOutcome::Ending::printed) {
+    if (report_table(table, buffers).ending != ReportOutcome::Ending::printed) {
       release_work_buffers(buffers);
     }
   });

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/output.h"
+#include "console/output/output.h"
 
 namespace hdrvue::testing {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/character_set.h"
+#include "console/text/character_set.h"
 
 namespace hdrvue::testing {
 namespace {

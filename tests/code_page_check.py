@@ -11,7 +11,7 @@ on with every trail byte; then names drawn at random (with a fixed seed)
 from ASCII, code page bytes and UTF-8. Each is shown by the program and
 worked out here, from the rules for field names and Python's codecs, on
 their own; which characters hide is taken from the program's column table
-(src/console/char_width_table.h), so any Python checks this.
+(src/console/text/char_width_table.h), so any Python checks this.
 
 hidden: the code points that the program turns into '?', held against the
 Unicode categories of Python's data. That needs the Unicode version the
@@ -45,7 +45,7 @@ def hides_in_unicode(code):
 
 def table_ranges(name):
     """The ranges of `name` in the column table, as (first, last) pairs."""
-    with open(os.path.join(TOP, "src", "console", "char_width_table.h"), encoding="ascii") as header:
+    with open(os.path.join(TOP, "src", "console", "text", "char_width_table.h"), encoding="ascii") as header:
         text = header.read()
     body = text.split(f" {name}[] = {{", 1)[1].split("};", 1)[0]
     return [(int(first, 16), int(last, 16))

@@ -138,7 +138,7 @@ TEST(IndexReport, AFailingReadPrintsNothing) {
   char name[] = "x.ntx";
   std::string out;
   ReportOutcome outcome = ReportOutcome::printed();
-  out = capture_output([&] { outcome = print_index_report(failing, name); });
+  out = capture_output([&] { outcome = report_index(failing, name); });
   std::fclose(failing);
   EXPECT_EQ(outcome.ending, ReportOutcome::Ending::unreadable);
   EXPECT_NE(outcome.error, 0);

@@ -1,6 +1,6 @@
 // The clock arithmetic of the escape-sequence timeout, at the edges of a
 // second, where a carry that is lost makes 50 ms into 1.05 s.
-#include "console/key_time_posix.h"
+#include "console/terminal/key_time_posix.h"
 
 #include <gtest/gtest.h>
 

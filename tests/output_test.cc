@@ -1,4 +1,4 @@
-#include "console/output.h"
+#include "console/output/output.h"
 
 #include <gtest/gtest.h>
 

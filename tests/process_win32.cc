@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "console/wide_text_win32.h"
+#include "console/text/wide_text_win32.h"
 #include "process_win32.h"
 #include "test_support.h"
 

@@ -29,7 +29,7 @@
 namespace hdrvue::testing {
 namespace {
 
-TEST(Program, APipeThatCannotSeekIsRefused) {
+TEST(Program, APipeThatCannotSeekFails) {
   TempDir dir;
   // A pipe behind the name opens but refuses to seek. Holding it open for
   // writing here lets the program's open return at once.
@@ -118,7 +118,7 @@ void drop_root() {
 
 // A file that is there but cannot be opened is refused with the reason,
 // never as not found, which would send the user looking for it.
-TEST(Program, ARefusalSaysWhy) {
+TEST(Program, AnErrorMessageSaysWhy) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string table = dir.write("orders.dbf", sample_table());
@@ -225,7 +225,7 @@ TEST(Program, AReaderThatQuitsEndsItQuietly) {
 
 // A FIFO whose writer waits for a reader: looking at the name must not
 // let the writer go (and have it meet SIGPIPE), as opening it would.
-TEST(Program, AFifoIsRefusedWithoutOpeningIt) {
+TEST(Program, AFifoFailsWithoutOpeningIt) {
   TempDir dir;
   const std::string fifo = dir.path() + "/waiting.dbf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -319,11 +319,11 @@ TEST(Program, TheLocalesCharacterSet) {
     EXPECT_NE(index_run.out.find("Filename : " + upper_cased(dir.path()) + "/" + c.index_name),
               std::string::npos)
         << index_run.out;
-    const RunResult refusal = run_program_in({index + ".dbf"}, c.environment);
-    EXPECT_NE(refusal.out.find("/" + c.index_name + ".DBF was not found"), std::string::npos)
-        << refusal.out;
+    const RunResult not_found = run_program_in({index + ".dbf"}, c.environment);
+    EXPECT_NE(not_found.out.find("/" + c.index_name + ".DBF was not found"), std::string::npos)
+        << not_found.out;
     if (c.fields != utf8) {
-      for (const std::string* out : {&table_run.out, &index_run.out, &refusal.out}) {
+      for (const std::string* out : {&table_run.out, &index_run.out, &not_found.out}) {
         for (const char byte : *out) {
           const auto value = static_cast<unsigned char>(byte);
           EXPECT_FALSE(value >= 0x80 && value <= 0x9F) << "a C1 control went out";
@@ -348,8 +348,8 @@ void release_memory(void* block, std::size_t bytes) {
 const MemorySource kFailingMemory = {failing_memory, release_memory};
 
 // Any request that fails, alone or with the others, ends the run with the
-// memory refusal, before anything is read into a block that is not there.
-TEST(Program, MemoryRefusal) {
+// memory error message, before anything is read into a block that is not there.
+TEST(Program, NotEnoughMemory) {
   TempDir dir;
   const std::string table = dir.write("orders.dbf", sample_table());
   const struct {
@@ -410,7 +410,7 @@ void standard_output_onto_the_table() {
   close(fd);
 }
 
-TEST(Program, OutputOntoTheTableItselfIsRefused) {
+TEST(Program, OutputOntoTheTableItselfFails) {
   TempDir dir;
   const std::string table = dir.write("orders.dbf", sample_table());
   const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));

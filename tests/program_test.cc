@@ -69,9 +69,9 @@ TEST(Program, TableReportAndRoutingByName) {
   const Case cases[] = {
       {"lower-case name", "orders.dbf", sample_table(), kSampleReport},
       {"DBF anywhere in the name", "dbfidx.txt", sample_table(), kSampleReport},
-      {"DBF before an index tag", "dbfdata.ntx", sample_table(), kSampleReport},
-      {"no tag: no report", "readme.txt", sample_table(), ""},
-      {"index tag", "names.idx", index_image(64, 16, "last"),
+      {"DBF before an index extension", "dbfdata.ntx", sample_table(), kSampleReport},
+      {"no extension: no report", "readme.txt", sample_table(), ""},
+      {"index extension", "names.idx", index_image(64, 16, "last"),
        "\n\n        Filename : {DIR}/NAMES.IDX\n            Type : Fox\nIndex Expression : LAST\n\n"},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(Program, DirectoriesWithTheTagInTheirNameRouteTheFile) {
   EXPECT_EQ(run_program({path}).out, kSampleReport);
 }
 
-TEST(Program, Refusals) {
+TEST(Program, ErrorMessages) {
   TempDir dir;
   Bytes not_table = sample_table();
   not_table[0] = 0x30;
@@ -130,7 +130,7 @@ TEST(Program, Refusals) {
   }
 }
 
-TEST(Program, AFileThatCannotBeReadIsRefused) {
+TEST(Program, AFileThatCannotBeReadFails) {
   TempDir dir;
   for (const char* name : {"failing.dbf", "failing.ntx", "failing.idx"}) {
     SCOPED_TRACE(name);

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/wide_text_win32.h"
+#include "console/text/wide_text_win32.h"
 #include "driver/hdrvue.h"
 #include "process_win32.h"
 #include "test_support.h"
@@ -153,10 +153,10 @@ std::string system_text(DWORD error) {
 }
 
 // A table held open by the business program that owns it is there: the
-// refusal says why it cannot be read in the system's own words ("being used
+// error message says why it cannot be read in the system's own words ("being used
 // by another process" on Windows, "Sharing violation" under Wine), not as
 // the permissions the C library would blame.
-TEST(WindowsProgram, AFileHeldOpenExclusivelyIsRefusedWithTheReason) {
+TEST(WindowsProgram, AFileHeldOpenExclusivelyFailsWithTheReason) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
   HANDLE held = CreateFileW(std::filesystem::u8path(path).wstring().c_str(),
@@ -184,7 +184,7 @@ Bytes table_of_fields(unsigned fields) {
 
 // A reader that quits early (findstr, a pager closed at once) wanted no
 // more: the run ends with status 1 and says nothing, whether the pipe is
-// found closed as the report is printed, at its last flush, or by a refusal.
+// found closed as the report is printed, at its last flush, or by an error message.
 TEST(WindowsProgram, AReaderThatQuitsEndsItQuietly) {
   TempDir dir;
   const std::string small = dir.write("orders.dbf", sample_table());
@@ -197,7 +197,7 @@ TEST(WindowsProgram, AReaderThatQuitsEndsItQuietly) {
       {"a report that fits the buffer", {small}},
       {"a report larger than the buffer", {large}},
       {"the usage text", {}},
-      {"a refusal", {dir.path() + "\\missing.dbf"}},
+      {"an error message", {dir.path() + "\\missing.dbf"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +224,7 @@ std::string file_contents(const std::string& path) {
 // Started with no window for its console (CREATE_NO_WINDOW, as the Task
 // Scheduler, services and launchers start programs), the program has a
 // console that nobody sees, where no key can be pressed: it prints the report
-// or the refusal to standard output and ends, waiting for no key, also where
+// or the error message to standard output and ends, waiting for no key, also where
 // it is alone on that console.
 TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
   TempDir dir;
@@ -238,7 +238,7 @@ TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
   };
   const Case cases[] = {
       {"the report", {table}, kSampleReport, 0},
-      {"a refusal", {missing}, not_found(missing), 1},
+      {"an error message", {missing}, not_found(missing), 1},
       {"the usage text", {}, "\nUsage - C:\\>\x1b[1mHDRVUE\x1b[0m [d:\\]", 1},
   };
   const std::string report = dir.path() + "\\report.txt";
@@ -258,7 +258,7 @@ TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
 // T.DBF` opens it, or for reading and writing: the run is refused with the
 // words cat uses, nothing is written, and the table stays byte for byte as
 // it was.
-TEST(WindowsProgram, OutputOntoTheTableItselfIsRefused) {
+TEST(WindowsProgram, OutputOntoTheTableItselfFails) {
   TempDir dir;
   const Bytes table = sample_table();
   const std::string path = dir.write("T.DBF", table);
@@ -301,7 +301,7 @@ const MemorySource kNoMemory = {no_memory, release_nothing};
 // There is no fork here: the run goes in a child process of GoogleTest's
 // own, with no console, its standard output sent where GoogleTest reads the
 // child's standard error.
-TEST(WindowsProgram, MemoryRefusal) {
+TEST(WindowsProgram, NotEnoughMemory) {
   char program[] = "hdrvue";
   char name[] = "orders.dbf";
   char* argv[] = {program, name, nullptr};

@@ -1,4 +1,4 @@
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture_output.h"
+#include "driver/memory.h"
 #include "table/table_report.h"
 
 #include "test_support.h"
@@ -26,7 +27,7 @@ TEST(TableReport, PrintsTheSampleExactly) {
   EXPECT_TRUE(accepted);
 }
 
-TEST(TableReport, RefusesEverySignatureButThoseOfTheFamily) {
+TEST(TableReport, AcceptsOnlyTheSignaturesOfTheFamily) {
   for (unsigned signature : {0x00u, 0x02u, 0x04u, 0x30u, 0x82u, 0x8Bu, 0xF5u, 0xFFu}) {
     SCOPED_TRACE(signature);
     Bytes table = sample_table();
@@ -51,7 +52,7 @@ TEST(TableReport, AFailingReadPrintsNothing) {
   ASSERT_NE(failing, nullptr);
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   ReportOutcome outcome = ReportOutcome::printed();
-  const std::string out = capture_output([&] { outcome = print_table_report(failing, buffers); });
+  const std::string out = capture_output([&] { outcome = report_table(failing, buffers); });
   std::fclose(failing);
   release_work_buffers(buffers);
   EXPECT_EQ(outcome.ending, ReportOutcome::Ending::unreadable);
@@ -59,7 +60,7 @@ TEST(TableReport, AFailingReadPrintsNothing) {
   EXPECT_EQ(out, "");
 }
 
-TEST(TableReport, SummaryLines) {
+TEST(TableReport, FileHeaderLines) {
   struct Case {
     const char* what;
     Bytes header;

@@ -85,7 +85,7 @@ TEST_F(TerminalEvents, AReportOfMoreThanAHundredFieldsStandsWhole) {
 
   Session run({path});
   ASSERT_TRUE(run.wait_key_wait()) << run.raw();
-  // Each key wait hides the cursor again as it takes the terminal.
+  // Each key wait hides the cursor again as it sets the key mode.
   EXPECT_EQ(as_written(run.raw()), std::string(kHideCursor) + kClearScreen + report + kHideCursor);
   close_normally(run);
 }
@@ -106,7 +106,7 @@ TEST_F(TerminalEvents, TheTerminalReceivesExactlyTheScreens) {
       "CUSTOMER         C         20           0\n"
       "AMOUNT           N          7           2\n"
       "\nDialect             : FoxBase+\n";
-  // Each key wait hides the cursor again as it takes the terminal.
+  // Each key wait hides the cursor again as it sets the key mode.
   const std::string report_screen =
       std::string(kHideCursor) + kClearScreen + as_sent(report) + kHideCursor;
   const std::string closing_screen = std::string(kClearScreen) + "\x1b[10;31HA Little Utility by" +

@@ -50,7 +50,7 @@ TEST_F(TerminalJobs, CtrlZWithNoJobControlKeepsTheWaitGoing) {
     ASSERT_TRUE(run.wait_key_wait());
     const std::size_t mark = run.raw().size();
     run.send("\x1a");
-    // The terminal given back for the stop, then taken again.
+    // The terminal mode restored for the stop, then the key mode set again.
     ASSERT_TRUE(run.wait_for([&](const Screen&) {
       return run.raw().find("\x1b[?25h\x1b[?25l", mark) != std::string::npos;
     })) << run.raw().substr(mark);
@@ -162,7 +162,7 @@ TEST_F(TerminalJobs, ManyInheritedDescriptors) {
   EXPECT_EQ(run.exit_status(), 0);
 }
 
-// Ctrl-Z twice, with fg between: each stop gives the terminal back (its
+// Ctrl-Z twice, with fg between: each stop restores the terminal mode (its
 // mode, the cursor shown), each fg takes it again.
 TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
   Session run({sample_}, Session::setup_of("xterm", nullptr, true));

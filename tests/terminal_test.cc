@@ -354,9 +354,9 @@ TEST_F(Terminal, TheClosingLinesFitASmallWindow) {
   }
 }
 
-// A refusal sent to a file or a pipe also reaches the person at the
+// An error message sent to a file or a pipe also reaches the person at the
 // terminal, on standard error; standard output keeps exactly what it got.
-TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
+TEST_F(Terminal, AnErrorMessageSentAwayIsShownOnTheTerminalToo) {
   const std::string missing = dir_.path() + "/nosuch.dbf";
   const std::string not_found =
       "\n" + upper_cased(missing) + " was not found, please check the filename.\n";
@@ -396,7 +396,7 @@ TEST_F(Terminal, ARefusalSentAwayIsShownOnTheTerminalToo) {
 }
 
 // SIGPIPE while the terminal is held (the message on output not written, to
-// a standard error that nobody reads): the terminal is given back first.
+// a standard error that nobody reads): the terminal mode is restored first.
 TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
   RunSetup setup = with_output(Output::file);
   setup.stdout_path = "/dev/full";

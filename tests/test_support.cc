@@ -5,9 +5,10 @@
 #include <random>
 
 #include "capture_output.h"
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
+#include "driver/memory.h"
 #include "table/table_report.h"
 
 namespace hdrvue::testing {
@@ -83,7 +84,7 @@ std::string table_report_of(const Bytes& bytes, bool* accepted) {
   WorkBuffers buffers = request_work_buffers(kSystemMemory);
   bool ok = false;
   std::string text = capture_output([&] {
-    ok = print_table_report(table, buffers).ending == ReportOutcome::Ending::printed;
+    ok = report_table(table, buffers).ending == ReportOutcome::Ending::printed;
   });
   if (!ok) release_work_buffers(buffers);
   std::fclose(table);
@@ -97,7 +98,7 @@ std::string index_report_of(const Bytes& bytes, const std::string& name) {
   std::vector<char> shown_name(name.begin(), name.end());
   shown_name.push_back('\0');
   make_shown_name(shown_name.data());
-  std::string text = capture_output([&] { print_index_report(index, shown_name.data()); });
+  std::string text = capture_output([&] { report_index(index, shown_name.data()); });
   std::fclose(index);
   return text;
 }

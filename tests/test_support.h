@@ -13,7 +13,7 @@ namespace hdrvue::testing {
 using Bytes = std::vector<std::uint8_t>;
 
 // A table header of `header_length` bytes (at least 12) with the given
-// summary; field descriptors are added with put_field().
+// values in its file header; field descriptors are added with put_field().
 Bytes table_header(std::uint8_t signature, std::uint8_t year, std::uint8_t month,
                    std::uint8_t day, std::uint32_t records, std::uint16_t header_length,
                    std::uint16_t record_length);

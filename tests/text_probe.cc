@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 #include "table/field_name.h"
 
 namespace {

@@ -2,7 +2,7 @@
 # hdrvue.exe on the Windows console, under Wine in a tmux terminal of
 # 80 x 25 (and smaller ones): what the screen shows, the cursor, the key
 # waits and what makes one key press (a held key too), Ctrl+C, the
-# refusals that wait when the program is alone on its console and those
+# error messages that wait when the program is alone on its console and those
 # shown on it when standard output goes elsewhere, a redirected report's
 # line ends, a name outside ASCII, the closing lines in a small console, a
 # FIFO that is not opened, a link loop and a reader that has quit. Compares
@@ -58,7 +58,7 @@ answer() {
   waiting || fail "no key wait began for the keys $*"
   keys "$@"
 }
-# Sends KEY until the program has ended, for a refusal's wait: alone on its
+# Sends KEY until the program has ended, for an error message's wait: alone on its
 # console the program waits only after it has counted the processes there,
 # and console_cells.exe, attached to the console, would be one of them. Each
 # try after the first comes when the program has not ended within 2 s.
@@ -261,7 +261,7 @@ else
   fail "no report after a parent left the input mode changed"
 fi
 
-# Ctrl+C at a key wait gives the console back and ends with STATUS_CONTROL_C_EXIT,
+# Ctrl+C at a key wait restores the console and ends with STATUS_CONTROL_C_EXIT,
 # of which the Unix side sees the low byte; also when the program is started
 # in a process group of its own (as start /b and some launchers start it),
 # which begins with Ctrl+C ignored. console_keys.exe starts it so and passes
@@ -281,11 +281,11 @@ for group in "" "console_keys.exe group "; do
   fi
 done
 
-# Alone on its console, as after a double-click: a refusal waits for a key.
+# Alone on its console, as after a double-click: an error message waits for a key.
 start "$wine hdrvue.exe missing.dbf"
 if wait_text "MISSING.DBF was not found, please check the filename."; then
-  still_waiting || fail "a refusal alone on the console did not wait"
-  press_until_exit x || fail "a key did not end the refusal's wait"
+  still_waiting || fail "an error message alone on the console did not wait"
+  press_until_exit x || fail "a key did not end the error message's wait"
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file"
 else
   fail "no not-found message"
@@ -297,16 +297,16 @@ if wait_exit; then
   [ "$(cat status)" = 1 ] || fail "status $(cat status) for a missing file under cmd"
   screen | grep -qF "MISSING.NTX was not found, please check the filename." || fail "no message under cmd"
 else
-  fail "a refusal under cmd waited"
+  fail "an error message under cmd waited"
 fi
 
-# Standard output sent to a file or a pipe: the refusal and the usage text
+# Standard output sent to a file or a pipe: the error message and the usage text
 # also come to the console, on standard error, bold as bold; standard output
 # gets what it got before. A file has the console cleared first (and the
-# refusal, alone on its console, waits for a key); a pipe leaves the console
+# error message, alone on its console, waits for a key); a pipe leaves the console
 # as it is.
-for what in refusal usage; do
-  if [ "$what" = refusal ]; then
+for what in message usage; do
+  if [ "$what" = message ]; then
     arguments=missing.dbf line="MISSING.DBF was not found, please check the filename." marked=$line
     printf '\r\n%s\r\n' "$line" > out_expected.txt
   else
@@ -456,7 +456,7 @@ grep -qF "LOOP.DBF could not be read: The filename cannot be resolved." loop.txt
 
 # A reader that has quit before anything is written (a Unix pipe, which Wine
 # reports as ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA):
-# nothing said on standard error, status 1, for the report, a refusal and
+# nothing said on standard error, status 1, for the report, an error message and
 # the usage text. The program starts once the reader has closed its end.
 for arguments in orders.dbf missing.dbf ""; do
   rm -f closed pipe_status

@@ -223,7 +223,7 @@ else
 fi
 "$wine" reg add 'HKCU\Console' /v WindowSize /t REG_DWORD /d 0x001E0078 /f </dev/null >/dev/null 2>&1
 
-# Alone on its console, as after a double-click: a refusal waits for a key.
+# Alone on its console, as after a double-click: an error message waits for a key.
 # (Its status does not come back through the desktop; the tmux console test
 # checks it.)
 # Reading the cells attaches a process to the console, so the program must
@@ -233,15 +233,15 @@ window hdrvue.exe missing.dbf
 if wait_for running hdrvue.exe; then
   sleep 2
   if exited; then
-    fail "a refusal alone on its console did not wait"
+    fail "an error message alone on its console did not wait"
   else
-    cells hdrvue.exe refusal.txt || true
-    grep -qF "|MISSING.DBF was not found, please check the filename.|" refusal.txt || { fail "no not-found message"; show refusal.txt; }
+    cells hdrvue.exe message.txt || true
+    grep -qF "|MISSING.DBF was not found, please check the filename.|" message.txt || { fail "no not-found message"; show message.txt; }
     press hdrvue.exe x
-    wait_for exited || fail "a key did not end the refusal's wait"
+    wait_for exited || fail "a key did not end the error message's wait"
   fi
 else
-  fail "the refusal did not start"
+  fail "the error message did not start"
 fi
 
 if [ "$failures" -ne 0 ]; then

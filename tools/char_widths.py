@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/console/char_width_table.h from the Unicode data that this
+"""Writes src/console/text/char_width_table.h from the Unicode data that this
 Python carries: the characters that hide (general category Cf, Zl or Zp, and
 the four Hangul fillers, which print as blanks), shown as '?'; of the rest,
 the code point ranges that a terminal shows two columns wide (East Asian
@@ -7,8 +7,8 @@ Width W or F) and those it shows in no column (general category Mn or Me).
 Unassigned code points (Cn) are one column, so they are taken out first:
 unicodedata calls them all wide.
 
-    tools/char_widths.py > src/console/char_width_table.h
-    tools/char_widths.py --check src/console/char_width_table.h
+    tools/char_widths.py > src/console/text/char_width_table.h
+    tools/char_widths.py --check src/console/text/char_width_table.h
 
 The table is made from Unicode 14.0.0 (Python 3.11); another Python's data
 makes no table, and its check is skipped.

@@ -66,7 +66,7 @@ jobs=${HDRVUE_JOBS:-$(nproc)}
 build() {  # NAME [cmake options...]
   name=$1
   shift
-  cmake -S "$source" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DHDRVUE_TESTS=OFF -DHDRVUE_STATIC=ON \
+  cmake -S "$source" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHDRVUE_STATIC=ON \
     "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work=." "$@" >"$work/$name.log" 2>&1 &&
     cmake --build "$work/$name" --parallel "$jobs" >>"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; echo "release: the $name build failed" >&2; exit 1; }

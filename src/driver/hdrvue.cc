@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/bold.h"
-#include "console/output.h"
-#include "console/safe_text.h"
-#include "console/terminal.h"
+#include "console/output/bold.h"
+#include "console/output/output.h"
+#include "console/text/safe_text.h"
+#include "console/terminal/terminal.h"
 #include "driver/input_file.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
@@ -19,11 +19,11 @@
 namespace hdrvue {
 namespace {
 
-// Prints a refusal's text to standard output and, where only standard
+// Prints an error message to standard output and, where only standard
 // error reaches the terminal (standard output sent to a file or a pipe),
 // there as well; standard output keeps exactly what it gets.
-void print_refusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void print_refusal(const char* format, ...) {
+void print_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_error_message(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -45,54 +45,54 @@ void print_error(const char* format, ...) {
 }
 
 void print_usage() {
-  print_refusal("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBoldOn, kBoldOff,
+  print_error_message("\nUsage - C:\\>%sHDRVUE%s [d:\\][path\\]%sfilename.ext%s\n", kBoldOn, kBoldOff,
                 kBoldOn, kBoldOff);
-  print_refusal("\nThis program will detect, by file extension, the type of");
-  print_refusal("\nfile you are requesting information about.  If it detects");
-  print_refusal("\na file extension of DBF, it will display data about the");
-  print_refusal("\ndatabase.  If it detects NDX, NTX or IDX it will display");
-  print_refusal("\ninformation about the index file.");
+  print_error_message("\nThis program will detect, by file extension, the type of");
+  print_error_message("\nfile you are requesting information about.  If it detects");
+  print_error_message("\na file extension of DBF, it will display data about the");
+  print_error_message("\ndatabase.  If it detects NDX, NTX or IDX it will display");
+  print_error_message("\ninformation about the index file.");
 }
 
-[[noreturn]] void refuse_for_memory() {
-  print_refusal("\nNot enough memory to run this application.  Please\n");
-  print_refusal("remove all memory resident software before trying again.\n");
+[[noreturn]] void exit_no_memory() {
+  print_error_message("\nNot enough memory to run this application.  Please\n");
+  print_error_message("remove all memory resident software before trying again.\n");
   leave_with_status(1);
 }
 
-[[noreturn]] void refuse_missing_file(const char* shown_name) {
-  print_refusal("\n%s was not found, please check the filename.\n", shown_name);
+[[noreturn]] void exit_not_found(const char* shown_name) {
+  print_error_message("\n%s was not found, please check the filename.\n", shown_name);
   leave_with_status(1);
 }
 
-// The refusal for a file that is there but cannot be opened or read (its
+// The error message for a file that is there but cannot be opened or read (its
 // permissions, a failing disk, a pipe): names it as the not-found message
 // does, with `reason`, or without one the system's text for `error`, then
 // status 1.
-[[noreturn]] void refuse_unreadable(const char* shown_name, int error,
+[[noreturn]] void exit_unreadable(const char* shown_name, int error,
                                    const char* reason = nullptr) {
-  print_refusal("\n%s could not be read: %s.\n", shown_name,
+  print_error_message("\n%s could not be read: %s.\n", shown_name,
                 reason != nullptr ? reason : std::strerror(error));
   leave_with_status(1);
 }
 
 // Standard output is the file named: nothing goes to it, so the file stays
 // as it was.
-[[noreturn]] void refuse_output_onto_input(const char* shown_name) {
+[[noreturn]] void exit_output_onto_input(const char* shown_name) {
   print_error("hdrvue: %s: input file is output file\n", shown_name);
   leave_with_status(1);
 }
 
 enum class Report { table, index, none };
 
-// The report a name asks for, from the tags it contains anywhere (drive and
+// The report a name asks for, from the extensions it names anywhere (drive and
 // directories included), DBF first. `shown_name` is upper-cased; making it
 // terminal safe left its letters as they were.
 Report classify_by_name(const char* shown_name) {
   if (std::strstr(shown_name, "DBF") != nullptr) return Report::table;
-  static constexpr const char* kIndexTags[] = {"NTX", "NDX", "IDX"};
-  for (const char* tag : kIndexTags) {
-    if (std::strstr(shown_name, tag) != nullptr) return Report::index;
+  static constexpr const char* kIndexExtensions[] = {"NTX", "NDX", "IDX"};
+  for (const char* extension : kIndexExtensions) {
+    if (std::strstr(shown_name, extension) != nullptr) return Report::index;
   }
   return Report::none;
 }
@@ -105,7 +105,7 @@ constexpr char kClosingTitle[] = "A Little Utility by";
 // No key can be read from the terminal that holds the screen: the run ends
 // there, since waiting would never end and a key press it did not see is
 // not one the user gave.
-[[noreturn]] void refuse_lost_terminal() {
+[[noreturn]] void exit_lost_terminal() {
   print_error("hdrvue: keys cannot be read from the terminal\n");
   leave_with_status(1);
 }
@@ -121,7 +121,7 @@ void wait_for_key(void (*draw)()) {
         draw();
         break;
       case KeyWait::lost:
-        refuse_lost_terminal();
+        exit_lost_terminal();
     }
   }
 }
@@ -144,46 +144,46 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   // no screen to clear, no keys to wait for, the terminal left as it is.
   // A terminal whose keys cannot be read (the program's process group is in
   // the background for good) is left as it is: nothing drawn, nothing read.
-  if (!output_is_pipe() && !console_open()) refuse_lost_terminal();
+  if (!output_is_pipe() && !console_open()) exit_lost_terminal();
   console_hide_cursor();
   console_clear_screen();
 
-  if (!buffers.complete()) refuse_for_memory();
+  if (!buffers.complete()) exit_no_memory();
   if (argc < 2) {
     print_usage();
     leave_with_status(1);
   }
 
-  // The name as the reports and refusals show it and as it picks the
+  // The name as the reports and error messages show it and as it picks the
   // report, made once: a copy of the whole argument, however long, so that
   // the command line stays as it was typed (ps shows it). The file is opened
   // by the name as typed: upper-cased it would name another file on Linux.
   const char* typed_name = argv[1];
   const std::size_t name_size = std::strlen(typed_name) + 1;
   char* shown_name = static_cast<char*>(memory.request(name_size));
-  if (shown_name == nullptr) refuse_for_memory();
+  if (shown_name == nullptr) exit_no_memory();
   std::memcpy(shown_name, typed_name, name_size);
   make_shown_name(shown_name);
 
   const InputFile input = open_input(typed_name);
-  switch (input.refusal) {
-    case InputFile::Refusal::none:
+  switch (input.failure) {
+    case InputFile::Failure::none:
       break;
-    case InputFile::Refusal::not_found:
-      refuse_missing_file(shown_name);
-    case InputFile::Refusal::unreadable:
-      refuse_unreadable(shown_name, input.error, input.reason);
+    case InputFile::Failure::not_found:
+      exit_not_found(shown_name);
+    case InputFile::Failure::unreadable:
+      exit_unreadable(shown_name, input.error, input.reason);
   }
   FILE* file = input.stream;
   // A report written onto the table would change the bytes it reports on.
-  if (is_same_file(file, stdout)) refuse_output_onto_input(shown_name);
+  if (is_same_file(file, stdout)) exit_output_onto_input(shown_name);
 
   switch (classify_by_name(shown_name)) {
     case Report::table:
-      report_table(file, buffers, shown_name);
+      end_report(report_table(file, buffers), shown_name);
       break;
     case Report::index:
-      report_index(file, shown_name);
+      end_report(report_index(file, shown_name), shown_name);
       break;
     case Report::none:
       break;
@@ -227,10 +227,10 @@ void end_report(ReportOutcome outcome, const char* shown_name) {
     case ReportOutcome::Ending::printed:
       return;
     case ReportOutcome::Ending::not_a_table:
-      print_refusal("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
+      print_error_message("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
       leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
-      refuse_unreadable(shown_name, outcome.error);
+      exit_unreadable(shown_name, outcome.error);
   }
 }
 
@@ -241,7 +241,7 @@ void leave_with_status(int status) {
     if (error != EPIPE) std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
     status = 1;
   }
-  // A refusal in a window that closes with the program stays until it is read.
+  // An error message in a window that closes with the program stays until it is read.
   if (status != 0) console_hold_window();
   console_show_cursor();
   console_close();

@@ -1,13 +1,13 @@
 // The program's flow from its command line to its exit status.
 #pragma once
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "driver/memory.h"
-#include "driver/report_outcome.h"
+#include "report_outcome.h"
 
 namespace hdrvue {
 
-// The whole run: set-up, the refusals, one report or none, the closing
+// The whole run: set-up, the error messages, one report or none, the closing
 // screen. `memory` provides the work buffers and the name copy. Never
 // returns: every way out passes leave_with_status().
 [[noreturn]] void run_hdrvue(int argc, char** argv, const MemorySource& memory);
@@ -16,7 +16,7 @@ namespace hdrvue {
 // closing screen, wait for a key, clear the screen, status 0.
 [[noreturn]] void show_closing_screen();
 
-// Where a report ends: nothing more to do when it printed, else the refusal
+// Where a report ends: nothing more to do when it printed, else the error message
 // that fits and the end of the program with status 1. `shown_name` names the
 // file in the read-failure message.
 void end_report(ReportOutcome outcome, const char* shown_name);
@@ -32,7 +32,7 @@ struct ClosingPlaces {
 };
 ClosingPlaces closing_places(WindowSize window);
 
-// The one exit path: shows the cursor, gives the terminal back and ends the
+// The one exit path: shows the cursor, restores the terminal mode and ends the
 // process with `status`. When standard output could not be written, says so
 // on standard error and ends with status 1 instead.
 [[noreturn]] void leave_with_status(int status);

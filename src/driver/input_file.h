@@ -6,14 +6,14 @@
 namespace hdrvue {
 
 struct InputFile {
-  enum class Refusal {
+  enum class Failure {
     none,        // `stream` is open for binary reading
     not_found,   // nothing there, or a directory or device: no file to report on
     unreadable,  // a file is there but cannot be read; `error` says why
   };
   FILE* stream;
-  Refusal refusal;
-  int error;  // the errno, for Refusal::unreadable
+  Failure failure;
+  int error;  // the errno, for Failure::unreadable
   // The system's own words for why, where they say more than the errno's
   // text (a file held open by another program); nullptr otherwise.
   const char* reason = nullptr;

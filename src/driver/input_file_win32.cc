@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/safe_text.h"
-#include "console/wide_text_win32.h"
+#include "console/text/safe_text.h"
+#include "console/text/wide_text_win32.h"
 #include "driver/input_file.h"
 
 namespace hdrvue {
 namespace {
 
-InputFile refused(InputFile::Refusal refusal, int error = 0, const char* reason = nullptr) {
-  return {nullptr, refusal, error, reason};
+InputFile failed(InputFile::Failure failure, int error = 0, const char* reason = nullptr) {
+  return {nullptr, failure, error, reason};
 }
 
 // The system's own words for `error`, in the user's language, on one line
@@ -74,7 +74,7 @@ bool is_dos_device_name(const char* name) {
 // it (no access, too many open files, no memory), otherwise in the system's
 // (held by another program; a link that points at itself, which
 // "Input/output error" would misname).
-InputFile refused_for_open_error(DWORD error) {
+InputFile failed_for_open_error(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -85,20 +85,20 @@ InputFile refused_for_open_error(DWORD error) {
     case ERROR_BAD_NET_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
-      return refused(InputFile::Refusal::not_found);
+      return failed(InputFile::Failure::not_found);
     case ERROR_ACCESS_DENIED:
-      return refused(InputFile::Refusal::unreadable, EACCES);
+      return failed(InputFile::Failure::unreadable, EACCES);
     case ERROR_SHARING_VIOLATION:  // held open by the program that owns it
     case ERROR_LOCK_VIOLATION:
       // "Permission denied" would send the user to the file's permissions.
-      return refused(InputFile::Refusal::unreadable, EACCES, system_words(error));
+      return failed(InputFile::Failure::unreadable, EACCES, system_words(error));
     case ERROR_TOO_MANY_OPEN_FILES:
-      return refused(InputFile::Refusal::unreadable, EMFILE);
+      return failed(InputFile::Failure::unreadable, EMFILE);
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return refused(InputFile::Refusal::unreadable, ENOMEM);
+      return failed(InputFile::Failure::unreadable, ENOMEM);
     default:
-      return refused(InputFile::Refusal::unreadable, EIO, system_words(error));
+      return failed(InputFile::Failure::unreadable, EIO, system_words(error));
   }
 }
 
@@ -116,40 +116,40 @@ bool is_no_file(const wchar_t* name) {
 }  // namespace
 
 InputFile open_input(const char* name) {
-  if (is_dos_device_name(name)) return refused(InputFile::Refusal::not_found);
+  if (is_dos_device_name(name)) return failed(InputFile::Failure::not_found);
   // The wide API opens any name, whatever the code page.
   const std::wstring wide = widen(name);
-  if (is_no_file(wide.c_str())) return refused(InputFile::Refusal::not_found);
+  if (is_no_file(wide.c_str())) return failed(InputFile::Failure::not_found);
   // The name may name another file by now: the type is checked again once
   // it is open. Shared as the C library shares it: others may go on reading
   // and writing.
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return refused_for_open_error(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return failed_for_open_error(GetLastError());
 
   switch (GetFileType(file)) {
     case FILE_TYPE_DISK:
       break;
     case FILE_TYPE_PIPE:
       CloseHandle(file);
-      return refused(InputFile::Refusal::unreadable, ESPIPE);
+      return failed(InputFile::Failure::unreadable, ESPIPE);
     default:  // the console, a serial port, the null device
       CloseHandle(file);
-      return refused(InputFile::Refusal::not_found);
+      return failed(InputFile::Failure::not_found);
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(file);
-    return refused(InputFile::Refusal::unreadable, EMFILE);
+    return failed(InputFile::Failure::unreadable, EMFILE);
   }
   FILE* stream = _fdopen(fd, "rb");
   if (stream == nullptr) {
     const int error = errno;
     _close(fd);
-    return refused(InputFile::Refusal::unreadable, error);
+    return failed(InputFile::Failure::unreadable, error);
   }
-  return {stream, InputFile::Refusal::none, 0};
+  return {stream, InputFile::Failure::none, 0};
 }
 
 bool is_same_file(FILE* input, FILE* output) {

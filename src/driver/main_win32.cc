@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/wide_text_win32.h"
+#include "console/text/wide_text_win32.h"
 #include "driver/hdrvue.h"
 #include "driver/memory.h"
 

@@ -1,6 +1,10 @@
 #include "driver/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#include "table/field_name.h"
+#include "table/table_header.h"
 
 namespace hdrvue {
 namespace {
@@ -25,5 +29,14 @@ void release_zeroed(void* block, std::size_t bytes) {
 }  // namespace
 
 const MemorySource kSystemMemory = {request_zeroed, release_zeroed};
+
+WorkBuffers request_work_buffers(const MemorySource& memory) {
+  WorkBuffers buffers;
+  buffers.header = static_cast<std::uint8_t*>(memory.request(kHeaderBufferSize));
+  buffers.field_name = static_cast<char*>(memory.request(kShownNameBufferSize));
+  buffers.field_type = static_cast<char*>(memory.request(kFieldTypeBufferSize));
+  buffers.release = memory.release;
+  return buffers;
+}
 
 }  // namespace hdrvue

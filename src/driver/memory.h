@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "table/table_report.h"
+
 namespace hdrvue {
 
 // A pair of calls that request a zero-filled block of `bytes` bytes (nullptr
@@ -11,6 +13,10 @@ struct MemorySource {
   void* (*request)(std::size_t bytes);
   void (*release)(void* block, std::size_t bytes);
 };
+
+// Requests the table report's three blocks from `memory`, all three before
+// any is tested.
+WorkBuffers request_work_buffers(const MemorySource& memory);
 
 // The system's memory (memory.cc). Large blocks are mapped straight from the
 // kernel, which hands them out zeroed: the 64 KiB header buffer is then

@@ -2,14 +2,13 @@
 
 #include <cerrno>
 
-#include "console/output.h"
-#include "console/safe_text.h"
-#include "driver/hdrvue.h"
+#include "console/output/output.h"
+#include "console/text/safe_text.h"
 #include "index/index_kind.h"
 
 namespace hdrvue {
 
-ReportOutcome print_index_report(FILE* index, const char* shown_name) {
+ReportOutcome report_index(FILE* index, const char* shown_name) {
   // Every test seeks; a file that refuses to (a pipe behind the name) has
   // no layout to find.
   errno = 0;
@@ -32,10 +31,6 @@ ReportOutcome print_index_report(FILE* index, const char* shown_name) {
   make_terminal_safe(expression);
   print("\nIndex Expression : %s\n\n", expression);
   return ReportOutcome::printed();
-}
-
-void report_index(FILE* index, const char* shown_name) {
-  end_report(print_index_report(index, shown_name), shown_name);
 }
 
 }  // namespace hdrvue

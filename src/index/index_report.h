@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/report_outcome.h"
+#include "report_outcome.h"
 
 namespace hdrvue {
 
@@ -15,10 +15,6 @@ inline constexpr int kExpressionLength = 99;
 // and returns printed. Whatever the file holds, the lines are printed; only
 // when reading the file fails (not at its end) is nothing printed, and the
 // outcome is unreadable.
-ReportOutcome print_index_report(FILE* index, const char* shown_name);
-
-// print_index_report(), or, when the file cannot be read, the refusal and the
-// end of the program with status 1.
-void report_index(FILE* index, const char* shown_name);
+ReportOutcome report_index(FILE* index, const char* shown_name);
 
 }  // namespace hdrvue

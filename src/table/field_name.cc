@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 #include "table/code_page.h"
 
 namespace hdrvue {

@@ -1,5 +1,5 @@
 // The header of a table file of the dBase III family (dBase III, Clipper,
-// FoxBase+): a 32-byte summary, 32-byte field descriptors from offset 32
+// FoxBase+): a 32-byte file header, 32-byte field descriptors from offset 32
 // on, and a terminator byte. Decoding works on a byte buffer and does no I/O.
 #pragma once
 
@@ -16,7 +16,7 @@ inline constexpr std::size_t kFieldNameBufferSize = 11;
 inline constexpr std::size_t kFieldTypeBufferSize = 2;
 
 // Bytes read before the signature is checked.
-inline constexpr std::size_t kSummaryLength = 10;
+inline constexpr std::size_t kHeaderLengthEnd = 10;
 inline constexpr std::size_t kDescriptorLength = 32;
 inline constexpr std::uint8_t kHeaderTerminator = 0x0D;
 

@@ -4,27 +4,17 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "console/output.h"
-#include "console/safe_text.h"
-#include "driver/hdrvue.h"
+#include "console/output/output.h"
+#include "console/text/safe_text.h"
 #include "table/field_name.h"
 #include "table/table_header.h"
 
 namespace hdrvue {
 
-WorkBuffers request_work_buffers(const MemorySource& memory) {
-  WorkBuffers buffers;
-  buffers.header = static_cast<std::uint8_t*>(memory.request(kHeaderBufferSize));
-  buffers.field_name = static_cast<char*>(memory.request(kShownNameBufferSize));
-  buffers.field_type = static_cast<char*>(memory.request(kFieldTypeBufferSize));
-  buffers.memory = &memory;
-  return buffers;
-}
-
 void release_work_buffers(WorkBuffers& buffers) {
-  buffers.memory->release(buffers.header, kHeaderBufferSize);
-  buffers.memory->release(buffers.field_name, kShownNameBufferSize);
-  buffers.memory->release(buffers.field_type, kFieldTypeBufferSize);
+  buffers.release(buffers.header, kHeaderBufferSize);
+  buffers.release(buffers.field_name, kShownNameBufferSize);
+  buffers.release(buffers.field_type, kFieldTypeBufferSize);
   buffers.header = nullptr;
   buffers.field_name = nullptr;
   buffers.field_type = nullptr;
@@ -49,10 +39,10 @@ int read_from_start(FILE* table, std::uint8_t* into, std::size_t bytes) {
 
 }  // namespace
 
-ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
+ReportOutcome report_table(FILE* table, WorkBuffers& buffers) {
   std::uint8_t* header = buffers.header;
   // A file shorter than this leaves the rest of the zero-filled buffer as it was.
-  if (const int error = read_from_start(table, header, kSummaryLength); error != 0) {
+  if (const int error = read_from_start(table, header, kHeaderLengthEnd); error != 0) {
     return ReportOutcome::unreadable(error);
   }
   if (!is_table_signature(header[0])) return ReportOutcome::not_a_table();
@@ -64,21 +54,21 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   if (const int error = read_from_start(table, header, header_length); error != 0) {
     return ReportOutcome::unreadable(error);
   }
-  const TableHeader summary = decode_table_header(header);
+  const TableHeader table_header = decode_table_header(header);
   const unsigned field_count = count_fields(header, header_length);
   const CodePage* code_page = code_page_of_table(header, header_length);
 
-  const char* month = month_name(summary.month);
+  const char* month = month_name(table_header.month);
   char unknown_month[16];
   if (month == nullptr) {
-    std::snprintf(unknown_month, sizeof unknown_month, "Month %u", summary.month);
+    std::snprintf(unknown_month, sizeof unknown_month, "Month %u", table_header.month);
     month = unknown_month;
   }
-  print("\nDate of last update : %s %d, %u", month, summary.day, full_year(summary.year));
-  print("\nNumber of records   : %" PRIu32, summary.record_count);
+  print("\nDate of last update : %s %d, %u", month, table_header.day, full_year(table_header.year));
+  print("\nNumber of records   : %" PRIu32, table_header.record_count);
   print("\nHeader length       : %u bytes.", header_length);
   const char* dialect = ends_with_terminator(header, header_length) ? "FoxBase+" : "dBase III";
-  print("\nRecord length       : %u bytes.", summary.record_length);
+  print("\nRecord length       : %u bytes.", table_header.record_length);
   print("\nNumber of fields    : %u\n\n", field_count);
   print("Field Name   Field Type  Length      Decimals\n");
   print("---------------------------------------------\n");
@@ -102,10 +92,6 @@ ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers) {
   print("\nDialect             : %s\n", dialect);
   release_work_buffers(buffers);
   return ReportOutcome::printed();
-}
-
-void report_table(FILE* table, WorkBuffers& buffers, const char* shown_name) {
-  end_report(print_table_report(table, buffers), shown_name);
 }
 
 }  // namespace hdrvue

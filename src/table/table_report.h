@@ -1,11 +1,11 @@
-// The table report: the header summary, one line per field and the dialect.
+// The table report: the file header, one line per field and the dialect.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/memory.h"
-#include "driver/report_outcome.h"
+#include "report_outcome.h"
 
 namespace hdrvue {
 
@@ -16,16 +16,14 @@ struct WorkBuffers {
   std::uint8_t* header;  // kHeaderBufferSize bytes
   char* field_name;      // kShownNameBufferSize bytes
   char* field_type;      // kFieldTypeBufferSize bytes
-  const MemorySource* memory;
+  // Gives a block back to where it was requested from.
+  void (*release)(void* block, std::size_t bytes);
 
   // True when all three requests were met.
   bool complete() const {
     return header != nullptr && field_name != nullptr && field_type != nullptr;
   }
 };
-
-// Requests the three blocks from `memory`, all three before any is tested.
-WorkBuffers request_work_buffers(const MemorySource& memory);
 
 // Releases the three blocks, in the order they were requested.
 void release_work_buffers(WorkBuffers& buffers);
@@ -35,10 +33,6 @@ void release_work_buffers(WorkBuffers& buffers);
 // releases nothing when the first byte is not a table signature
 // (not_a_table), or when reading or seeking the file fails (unreadable, with
 // the errno); the end of the file is not a failure. Reads at most the header.
-ReportOutcome print_table_report(FILE* table, WorkBuffers& buffers);
-
-// print_table_report(), or the matching refusal and the end of the program
-// with status 1. `shown_name` names the file in the read-failure message.
-void report_table(FILE* table, WorkBuffers& buffers, const char* shown_name);
+ReportOutcome report_table(FILE* table, WorkBuffers& buffers);
 
 }  // namespace hdrvue

@@ -1,13 +1,12 @@
-#include "console/output.h"
+#include "console/output/output.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/character_set.h"
-#include "console/format_text.h"
-#include "console/output_device.h"
+#include "console/text/character_set.h"
+#include "console/output/output_device.h"
 
 namespace hdrvue {
 namespace {
@@ -52,49 +51,11 @@ void note_stream_error() {
   if (ferror(output.stream)) note_error(errno);
 }
 
-// format_text() into `out` of `size` bytes, leaving `args` unused: the
-// caller may format them again another way when this returns -1.
-int format_copied(char* out, std::size_t size, const char* format, va_list args)
-    __attribute__((format(printf, 3, 0)));
-int format_copied(char* out, std::size_t size, const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int length = format_text(out, size, format, copy);
-  va_end(copy);
-  return length;
-}
-
-// What prints to a file or pipe made that the stream has not been given
-// yet: handed over in one write when it fills, when output_to() sends the
-// prints elsewhere and at flush_output(), rather than one write a print.
-// The stream buffers the text until then anyway.
-char pending[4096];
-std::size_t pending_size = 0;
-
-void hand_over() {
-  if (pending_size == 0) return;
-  errno = 0;
-  if (!write_text(output, pending, pending_size)) note_error(errno);
-  note_stream_error();
-  pending_size = 0;
-}
-
-// Formats `format` and `args` with format_text() behind what `pending`
-// holds, handing that over first when the text does not fit behind it.
-// Returns false, with nothing pending and `args` unused, when format_text()
-// cannot make the text.
-bool format_pending(const char* format, va_list args) {
-  for (;;) {
-    const int length =
-        format_copied(pending + pending_size, sizeof pending - pending_size, format, args);
-    if (length >= 0) {
-      pending_size += static_cast<std::size_t>(length);
-      return true;
-    }
-    if (pending_size == 0) return false;
-    hand_over();
-  }
-}
+// The buffer of standard output when it is a file or a pipe: a whole report
+// fits (the largest header, 65,535 bytes, has at most 2,046 fields of 46
+// bytes each), so that the report reaches it in one write at the end.
+char whole_report[96 * 1024];
+bool whole_report_given = false;
 
 // Writes `length` bytes of `text` to the output stream as print() does.
 void write_out(const char* text, std::size_t length) {
@@ -110,8 +71,7 @@ int format_into(TextBuffer& out, const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   char small[512];  // the size of the text most prints make
-  int length = format_copied(small, sizeof small, format, args);
-  if (length < 0) length = std::vsnprintf(small, sizeof small, format, args);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
   int error = length < 0 ? (errno != 0 ? errno : EIO) : 0;
   if (error == 0 && !out.reserve(static_cast<std::size_t>(length) + 1)) error = ENOMEM;
   if (error == 0) {
@@ -130,8 +90,12 @@ int format_into(TextBuffer& out, const char* format, va_list args) {
 }  // namespace
 
 void output_to(FILE* target) {
-  hand_over();
+  if (output.stream != nullptr) fflush(output.stream);
   output = output_device_of(target);
+  if (target == stdout && !output.screen && !whole_report_given) {
+    std::setvbuf(stdout, whole_report, _IOFBF, sizeof whole_report);
+    whole_report_given = true;
+  }
   error_output = output_device_of(stderr);
   first_error = 0;
   printed.size = 0;
@@ -145,11 +109,9 @@ void print(const char* format, ...) {
 }
 
 void vprint(const char* format, va_list args) {
-  // A file or pipe in UTF-8, which nothing prints again: formatted behind
-  // the text still pending, or, for a format format_text() does not take or
-  // a longer text, straight into the stream.
+  // A file or pipe in UTF-8, which nothing prints again: straight into the
+  // stream.
   if (!output.screen && locale_character_set() == CharacterSet::utf8) {
-    if (format_pending(format, args)) return;
     errno = 0;
     if (std::vfprintf(output.stream, format, args) < 0) note_error(errno);
     note_stream_error();
@@ -189,7 +151,6 @@ unsigned printed_width(const char* text) {
 }
 
 int flush_output() {
-  hand_over();
   errno = 0;
   if (fflush(output.stream) != 0) note_error(errno);
   note_stream_error();

@@ -1,4 +1,4 @@
-#include "console/wide_text_win32.h"
+#include "console/text/wide_text_win32.h"
 
 #include <cstring>
 #include <cwchar>

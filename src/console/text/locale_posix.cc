@@ -1,33 +1,19 @@
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <clocale>
-#include <cstring>
-#include <iterator>
-#include <string_view>
+#include <cstdlib>
+#include <initializer_list>
 
-#include "console/character_set.h"
+#include "console/text/character_set.h"
 
 namespace hdrvue {
 namespace {
 
-// The locale that decides the character set, as POSIX orders the variables,
-// each taken as getenv() takes it (its first entry; an empty value is as
-// good as none). One pass over the environment finds all three: getenv()
-// would walk it once for each.
+// The locale that decides the character set, as POSIX orders the variables
+// (an empty value is as good as none).
 const char* locale_name() {
-  static constexpr std::string_view kEntryStarts[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
-  const char* values[std::size(kEntryStarts)] = {};
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if ((*entry)[0] != 'L') continue;
-    for (std::size_t k = 0; k < std::size(kEntryStarts); ++k) {
-      const std::string_view start = kEntryStarts[k];
-      if (values[k] == nullptr && std::strncmp(*entry, start.data(), start.size()) == 0) {
-        values[k] = *entry + start.size();
-      }
-    }
-  }
-  for (const char* value : values) {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
   }
   return nullptr;

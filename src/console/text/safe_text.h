@@ -21,7 +21,7 @@ constexpr char upper_case_of(char ch) {
 // upper_case_of().
 void upper_case(char* text);
 
-// Makes `name`, a file name as typed, what the reports and refusals show
+// Makes `name`, a file name as typed, what the reports and error messages show
 // for it, in place: upper-cased, then made terminal safe. Its letters stay
 // where they were, so it still tells a table from an index.
 void make_shown_name(char* name);

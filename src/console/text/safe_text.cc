@@ -1,6 +1,6 @@
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 
-#include "console/char_width_table.h"
+#include "console/text/char_width_table.h"
 
 namespace hdrvue {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/output_device.h"
+#include "console/output/output_device.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

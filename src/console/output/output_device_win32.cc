@@ -1,4 +1,4 @@
-#include "console/output_device.h"
+#include "console/output/output_device.h"
 
 #include <io.h>
 #include <windows.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string_view>
 
-#include "console/bold.h"
-#include "console/terminal_win32.h"
-#include "console/wide_text_win32.h"
+#include "console/output/bold.h"
+#include "console/terminal/terminal_win32.h"
+#include "console/text/wide_text_win32.h"
 
 namespace hdrvue {
 namespace {
@@ -32,7 +32,7 @@ BoldSequence next_bold_sequence(std::string_view text) {
 }
 
 // Bold on a console the program does not hold (standard output piped, a
-// refusal written to standard error): the attributes `console` has when
+// error message written to standard error): the attributes `console` has when
 // bold first comes are read then, and put back by put_back().
 class BorrowedBold {
  public:

@@ -1,5 +1,5 @@
-// How a report ended, the same for both reports, so that the driver ends
-// every run the same way.
+// How a report ended, the same for the table and the index report, so that
+// the program ends every run the same way.
 #pragma once
 
 #include <cerrno>

@@ -16,7 +16,7 @@ namespace hdrvue {
 
 // Finds the console, saves its mode once and puts it in the no-echo,
 // one-key mode that the key waits need (Ctrl-C keeps working). Installs the
-// handlers that give the console back on Ctrl-C and the other signals or
+// handlers that restore the console on Ctrl-C and the other signals or
 // events that end the program, and on Ctrl-Z until the job is resumed. On a
 // Unix terminal the mode is set only while the program's process group is
 // the terminal's foreground group: started in the background, the program
@@ -62,7 +62,7 @@ enum class KeyWait {
 // paste); on the Windows console it is one key-down event of a key that
 // types something or of a named key (a modifier pressed alone, or a key
 // held down and repeating, does not count). Ctrl-Z during the wait gives
-// the terminal back and stops the program; where nothing can stop it (no
+// the terminal mode restored and stops the program; where nothing can stop it (no
 // job control) the wait goes on in its own mode.
 KeyWait console_wait_key();
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/safe_text.h"
-#include "console/terminal.h"
-#include "console/terminal_win32.h"
-#include "console/wide_text_win32.h"
+#include "console/text/safe_text.h"
+#include "console/terminal/terminal.h"
+#include "console/terminal/terminal_win32.h"
+#include "console/text/wide_text_win32.h"
 
 namespace hdrvue {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/descriptor_posix.h"
-#include "console/key_time_posix.h"
+#include "console/output/descriptor_posix.h"
+#include "console/terminal/key_time_posix.h"
 
 namespace hdrvue {
 namespace {
@@ -52,7 +52,7 @@ constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
-// The signals that end the program; each gives the terminal back first.
+// The signals that end the program; each restores the terminal mode first.
 // SIGPIPE comes only from standard error here: piped output never holds
 // the terminal.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -251,11 +251,11 @@ void catch_signal(int signal_number, void (*handler)(int)) {
   install(signal_number, handler);
 }
 
-// Ctrl-Z, in the main flow: the terminal given back, then the stop, as the
+// Ctrl-Z, in the main flow: the terminal mode restored, then the stop, as the
 // system would have stopped the program. Where there is no job control
 // (tmux new-window, xterm -e, ssh -t, script: an orphaned process group)
 // the system discards the stop and this returns at once. Either way the
-// program takes the terminal again, once in the foreground. True when the
+// program sets the key mode again, once in the foreground. True when the
 // program was stopped and continued.
 bool stop_for_the_shell() {
   {

@@ -1,8 +1,8 @@
-#include "console/character_set.h"
+#include "console/text/character_set.h"
 
 #include <cstring>
 
-#include "console/safe_text.h"
+#include "console/text/safe_text.h"
 
 namespace hdrvue {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/character_set.h"
+#include "console/text/character_set.h"
 
 namespace hdrvue {
 

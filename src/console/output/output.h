@@ -4,7 +4,7 @@
 // each print is flushed as it returns, so the whole report stands on the
 // screen before the program waits for a key, and what was printed is kept,
 // so that the screen can be drawn again; otherwise standard output is
-// buffered in the ordinary way. The text is written in the character set of
+// buffered whole and written in one piece at the end. The text is written in the character set of
 // the user's locale (see character_set.h). The first write error is
 // remembered so that the program can report output that was not written
 // instead of claiming success.
@@ -18,7 +18,9 @@ namespace hdrvue {
 // Sends later prints to `stream` (standard output until this is called) and
 // forgets what was printed before. Looks once at where `stream` and standard
 // error end up: the prints, and the questions below, go by what it found.
-// Each print is flushed only when `stream` is a screen.
+// Each print is flushed only when `stream` is a screen. Standard output that
+// is not a screen is given a buffer that holds the largest report the first
+// time it is chosen, which the program does before anything is written.
 void output_to(FILE* stream);
 
 // Prints one formatted text to the output stream.
