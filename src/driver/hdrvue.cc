@@ -11,6 +11,7 @@
 #include "console/output/output.h"
 #include "console/text/safe_text.h"
 #include "console/terminal/terminal.h"
+#include "driver/error_text.h"
 #include "driver/input_file.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
@@ -72,7 +73,7 @@ void print_usage() {
 [[noreturn]] void exit_unreadable(const char* shown_name, int error,
                                    const char* reason = nullptr) {
   print_error_message("\n%s could not be read: %s.\n", shown_name,
-                reason != nullptr ? reason : std::strerror(error));
+                reason != nullptr ? reason : error_text(error));
   leave_with_status(1);
 }
 
@@ -238,7 +239,7 @@ void leave_with_status(int status) {
   if (const int error = flush_output(); error != 0) {
     // A reader that went away early (head, grep -q) wanted no more: that is
     // no news to anyone. On Unix SIGPIPE usually ends the run before this.
-    if (error != EPIPE) std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
+    if (error != EPIPE) std::fprintf(stderr, "hdrvue: standard output: %s\n", error_text(error));
     status = 1;
   }
   // An error message in a window that closes with the program stays until it is read.
