@@ -1,4 +1,5 @@
-# hdrvue for 64-bit ARM Linux (Debian's arm64) linked against musl, built with Debian's g++-aarch64-linux-gnu; qemu-aarch64-static runs it:
+# hdrvue for 64-bit ARM Linux (Debian's arm64) linked against musl, built with
+# Debian's g++-aarch64-linux-gnu; qemu-aarch64-static runs it:
 #   cmake -S . -B build-musl-arm64 -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/aarch64-linux-musl.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE arm64)
 set(HDRVUE_TRIPLET aarch64-linux-gnu)

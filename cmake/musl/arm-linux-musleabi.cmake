@@ -1,4 +1,6 @@
-# hdrvue for 32-bit ARM Linux with the soft-float ABI (Debian's armel) linked against musl, built with Debian's g++-arm-linux-gnueabi; qemu-arm-static runs it:
+# hdrvue for 32-bit ARM Linux with the soft-float ABI (Debian's armel) linked
+# against musl, built with Debian's g++-arm-linux-gnueabi; qemu-arm-static
+# runs it:
 #   cmake -S . -B build-musl-armel -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/arm-linux-musleabi.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE armel)
 set(HDRVUE_TRIPLET arm-linux-gnueabi)

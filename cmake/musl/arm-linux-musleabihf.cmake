@@ -1,4 +1,6 @@
-# hdrvue for 32-bit ARM Linux with the hard-float ABI (Debian's armhf) linked against musl, built with Debian's g++-arm-linux-gnueabihf; qemu-arm-static runs it:
+# hdrvue for 32-bit ARM Linux with the hard-float ABI (Debian's armhf) linked
+# against musl, built with Debian's g++-arm-linux-gnueabihf; qemu-arm-static
+# runs it:
 #   cmake -S . -B build-musl-armhf -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/arm-linux-musleabihf.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE armhf)
 set(HDRVUE_TRIPLET arm-linux-gnueabihf)

@@ -1,4 +1,5 @@
-# hdrvue for 32-bit x86 Linux (Debian's i386) linked against musl, built with Debian's g++-i686-linux-gnu; qemu-i386-static runs it:
+# hdrvue for 32-bit x86 Linux (Debian's i386) linked against musl, built with
+# Debian's g++-i686-linux-gnu; qemu-i386-static runs it:
 #   cmake -S . -B build-musl-i386 -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/i386-linux-musl.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE i386)
 set(HDRVUE_TRIPLET i686-linux-gnu)

@@ -1,4 +1,5 @@
-# hdrvue for 32-bit little-endian MIPS Linux (Debian's mipsel) linked against musl, built with Debian's g++-mipsel-linux-gnu; qemu-mipsel-static runs it:
+# hdrvue for 32-bit little-endian MIPS Linux (Debian's mipsel) linked against
+# musl, built with Debian's g++-mipsel-linux-gnu; qemu-mipsel-static runs it:
 #   cmake -S . -B build-musl-mipsel -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/mipsel-linux-musl.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE mipsel)
 set(HDRVUE_TRIPLET mipsel-linux-gnu)

@@ -1,4 +1,5 @@
-# hdrvue for 64-bit IBM Z Linux (Debian's s390x) linked against musl, built with Debian's g++-s390x-linux-gnu; qemu-s390x-static runs it:
+# hdrvue for 64-bit IBM Z Linux (Debian's s390x) linked against musl, built
+# with Debian's g++-s390x-linux-gnu; qemu-s390x-static runs it:
 #   cmake -S . -B build-musl-s390x -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/s390x-linux-musl.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE s390x)
 set(HDRVUE_TRIPLET s390x-linux-gnu)

@@ -1,4 +1,5 @@
-# hdrvue for 64-bit x86 Linux (Debian's amd64) linked against musl, built with Debian's g++ and Debian's musl-dev:
+# hdrvue for 64-bit x86 Linux (Debian's amd64) linked against musl, built with
+# Debian's g++ and Debian's musl-dev:
 #   cmake -S . -B build-musl-amd64 -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/musl/x86_64-linux-musl.cmake
 set(HDRVUE_DEBIAN_ARCHITECTURE amd64)
 set(HDRVUE_TRIPLET x86_64-linux-gnu)
