@@ -87,17 +87,37 @@ reports() {  # [EMULATOR] BINARY
   for file in "$source/samples/orders.dbf" "$work/large.dbf" "$work/large.ntx"; do
     setsid -w "$@" "$file" </dev/null || echo "status $?"
   done
-  # "STRASSE.DBF was not found" with its sharp s in each character set.
-  for name in $locale_names; do
-    echo "LANG=$name:"
-    { LC_ALL= LC_CTYPE= LANG=$name LOCPATH=$locales setsid -w "$@" "$missing" </dev/null ||
+}
+# "STRASSE.DBF was not found" with its sharp s in the character set of each
+# of those names: for a glibc program under qemu the character sets of more
+# than one byte a character need glibc's gconv modules of its architecture,
+# which the machine may not have.
+name_reports() {  # [EMULATOR] BINARY
+  for locale_name in $locale_names; do
+    echo "LANG=$locale_name:"
+    { LC_ALL= LC_CTYPE= LANG=$locale_name LOCPATH=$locales setsid -w "$@" "$missing" </dev/null ||
         echo "status $?"; } | od -An -c
   done
 }
 reports "$built" > "$work/expected-reports"
 grep -q "Index Expression : ORDERS->CUSTOMER" "$work/expected-reports" || fail "the tarball's build did not report the large index"
-[ -z "$locale_names" ] || grep -q 'S   T   R   A 337   E' "$work/expected-reports" ||
+name_reports "$built" > "$work/expected-name-reports"
+[ -z "$locale_names" ] || grep -q 'S   T   R   A 337   E' "$work/expected-name-reports" ||
   fail "the tarball's build did not write ISO-8859-1 for de_DE"
+# The reports of a release binary (ARCH BINARY TOOLCHAIN_FILE QEMU) as the
+# tarball's build makes them; those on the names where it is musl's.
+same_reports() {
+  set -- "$1" "$2" "$3" "$(if [ "$4" != - ]; then echo "qemu-$4-static"; fi)"
+  reports $4 "$2" > "$work/reports"
+  diff "$work/expected-reports" "$work/reports" || fail "the $1 binary $2 reports otherwise"
+  case $3 in
+    cmake/musl/*)
+      name_reports $4 "$2" > "$work/reports"
+      diff "$work/expected-name-reports" "$work/reports" ||
+        fail "the $1 binary $2 writes names in other character sets than glibc's build"
+      ;;
+  esac
+}
 # Hardened as cmake/hardening.cmake builds it: static (no program
 # interpreter) with the relocated data made read-only (GNU_RELRO); linked
 # against musl (a toolchain file of cmake/musl/ builds it) static-pie with
@@ -112,7 +132,7 @@ hardened() {  # ARCH BINARY TOOLCHAIN_FILE
     cmake/musl/*)
       grep -q 'Type: *DYN' "$work/dynamic" || fail "the $1 binary is not static-pie: $(grep Type: "$work/dynamic")"
       grep -q 'FLAGS_1).*NOW.*PIE\|FLAGS_1).*PIE.*NOW' "$work/dynamic" || fail "the $1 binary is not bound at once (-z now)"
-      readelf -nW "$2" | grep -q NT_GNU_ABI_TAG && fail "the $1 binary is linked against glibc, not musl"
+      if readelf -nW "$2" | grep -q NT_GNU_ABI_TAG; then fail "the $1 binary is linked against glibc, not musl"; fi
       ;;
     *) grep -q 'Type: *EXEC' "$work/dynamic" || fail "the $1 binary is not static: $(grep Type: "$work/dynamic")" ;;
   esac
@@ -177,12 +197,7 @@ LIST
   esac
   hardened "$arch" "$root/usr/bin/hdrvue" "$toolchain"
   zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
-  if [ "$qemu" = - ]; then
-    reports "$root/usr/bin/hdrvue" > "$work/reports-$arch"
-  else
-    reports "qemu-$qemu-static" "$root/usr/bin/hdrvue" > "$work/reports-$arch"
-  fi
-  diff "$work/expected-reports" "$work/reports-$arch" || fail "the unpacked $arch binary reports otherwise"
+  same_reports "$arch" "$root/usr/bin/hdrvue" "$toolchain" "$qemu"
   echo "deb: ok ($(basename "$deb"))"
 
   # The static tarball: one folder holding the same binary, the man page,
@@ -240,13 +255,8 @@ LIST
   cmp -s "$work/rpm-$arch/usr/bin/hdrvue" "$work/root-$arch/usr/bin/hdrvue" || fail "the binary of $name is not the .deb's"
   zcat "$work/rpm-$arch/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the man page of $name"
   cmp -s "$work/rpm-$arch/usr/share/licenses/hdrvue/LICENSE" "$source/LICENSE" || fail "the licence of $name"
-  qemu=$(awk -v arch="$arch" '$1 == arch { print $3 }' "$work/linux-targets")
-  if [ "$qemu" = - ]; then
-    reports "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
-  else
-    reports "qemu-$qemu-static" "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
-  fi
-  diff "$work/expected-reports" "$work/reports-rpm-$arch" || fail "the binary of $name reports otherwise"
+  same_reports "$arch" "$work/rpm-$arch/usr/bin/hdrvue" \
+    $(awk -v arch="$arch" '$1 == arch { print $4, $3 }' "$work/linux-targets")
   echo "rpm: ok ($name)"
 done
 

@@ -278,26 +278,29 @@ TEST(Program, TheLocalesCharacterSet) {
   // that give one are made here (localedef is in Debian's locales): glibc's
   // de_DE, de_DE@euro and ru_RU as its list of supported locales has them,
   // ja_JP.eucJP, which its alias ja_JP names, and xx_XX, which only the
-  // locale made here defines. Another C library's program (musl takes every
-  // name and says UTF-8) must write what glibc's writes for glibc's names,
-  // without any locale made.
+  // locale made here defines; in a folder of their own, a de_DE made UTF-8,
+  // whose glibc answer stands against the list's. Another C library's
+  // program (musl takes every name and says UTF-8) must write what glibc's
+  // writes for glibc's names, without any locale made.
   enum class Source {
     name,          // the name alone, or nothing installed
     glibc_list,    // glibc's list, and its locale made here for glibc
     made_here,     // the locale made here, which only glibc reads
   };
   const std::string locales = dir.path() + "/locales";
+  const std::string utf8_locales = dir.path() + "/utf8-locales";
   bool made = false;
   if (kProgramHasGlibc) {
-    made = mkdir(locales.c_str(), 0700) == 0;
-    for (const char* locale : {"de_DE ISO-8859-1 xx_XX", "de_DE ISO-8859-1 de_DE",
-                               "de_DE@euro ISO-8859-15 de_DE@euro", "ru_RU ISO-8859-5 ru_RU",
-                               "ja_JP EUC-JP ja_JP.eucJP"}) {
+    made = mkdir(locales.c_str(), 0700) == 0 && mkdir(utf8_locales.c_str(), 0700) == 0;
+    for (const char* locale :
+         {"de_DE ISO-8859-1 locales/xx_XX", "de_DE ISO-8859-1 locales/de_DE",
+          "de_DE@euro ISO-8859-15 locales/de_DE@euro", "ru_RU ISO-8859-5 locales/ru_RU",
+          "ja_JP EUC-JP locales/ja_JP.eucJP", "de_DE UTF-8 utf8-locales/de_DE"}) {
       std::istringstream words(locale);
       std::string source, character_set, name;
       words >> source >> character_set >> name;
       made = made && std::system(("localedef -i " + source + " -f " + character_set + " '" +
-                                  locales + "/" + name + "' >/dev/null 2>&1")
+                                  dir.path() + "/" + name + "' >/dev/null 2>&1")
                                      .c_str()) == 0;
     }
   }
@@ -339,6 +342,8 @@ TEST(Program, TheLocalesCharacterSet) {
        other_index, Source::glibc_list},
       {"glibc's de_DE in another case is none", {"LANG=DE_de", "LOCPATH=" + locales}, utf8,
        utf8_index, Source::glibc_list},
+      {"glibc's de_DE made UTF-8", {"LANG=de_DE", "LOCPATH=" + utf8_locales}, utf8, utf8_index,
+       Source::made_here},
   };
   // An emulated glibc program of another byte order cannot read the host's
   // locale files.
