@@ -11,14 +11,110 @@
 # binary taken out with rpm2cpio run under its qemu) and both zips
 # (contents, line ends, the exe's machine, DLLs, version resource and
 # manifest).
-#   package_test.sh SOURCE_DIR RELEASE_DIR
+#   package_test.sh SOURCE_DIR RELEASE_DIR [KEYS_DIR [UNSIGNED_DIR]]
+# With KEYS_DIR, RELEASE_DIR is a release signed with the throwaway keys in
+# it, and the test also checks what a user checks and what apt and dnf
+# check: each signature is good, made at the commit's time, and fails with
+# another key; apt takes the .deb of each architecture from the release as
+# a repository, dnf the RPM of each machine, and both refuse a release
+# with one byte changed; both hdrvue.exe carry an Authenticode signature
+# that osslsigncode verifies against the certificate and not another; no
+# secret of the keys is in the release; and tools/release.sh refuses, before
+# it builds anything, a key made after the commit, a key it cannot sign
+# with, and a wrong password. UNSIGNED_DIR, a release of the same commit
+# made without keys, holds the same files but the signatures and the
+# repositories, the same bytes but for the signatures.
+#   package_test.sh --keys KEYS_DIR
+# makes those throwaway keys in KEYS_DIR (new or empty): gnupg/, a GNUPGHOME
+# with the release key, a primary key that certifies and a subkey that
+# signs, both made long before any commit; codesign.p12, a self-signed
+# code-signing certificate and its key, valid from long before any commit,
+# and codesign.pem, the certificate alone; another key, made now, in
+# other-gnupg/ and as other.gpg, and another certificate, other.pem; and
+# env, the variables tools/release.sh reads, for `. KEYS_DIR/env`.
 set -eu
+fail() { echo "package: $*"; exit 1; }
+if [ "${1:-}" = --keys ]; then
+  [ $# -eq 2 ] || fail "usage: package_test.sh --keys KEYS_DIR"
+  mkdir -p "$2"
+  keys=$(cd "$2" && pwd)
+  [ -z "$(ls -A "$keys")" ] || fail "$keys is not empty"
+  mkdir -m 700 "$keys/gnupg" "$keys/other-gnupg" "$keys/ca"
+  # 2000-01-01 00:00:00 UTC: the keys can sign at the time of any commit.
+  long_ago=946684800
+  newkey() {  # GNUPGHOME USER_ID [gpg options...]: prints the new key's fingerprint
+    home=$1 uid=$2
+    shift 2
+    gpg --homedir "$home" --batch --passphrase '' "$@" --quick-gen-key "$uid" rsa3072 cert never 2>>"$keys/gpg.log"
+    gpg --homedir "$home" --with-colons --list-keys "$uid" | awk -F: '$1 == "fpr" { print $10; exit }'
+  }
+  release_key=$(newkey "$keys/gnupg" 'hdrvue test release <release@hdrvue.invalid>' --faked-system-time "$long_ago!")
+  gpg --homedir "$keys/gnupg" --batch --passphrase '' --faked-system-time "$long_ago!" \
+    --quick-add-key "$release_key" rsa3072 sign never 2>>"$keys/gpg.log"
+  other_key=$(newkey "$keys/other-gnupg" 'another key <other@hdrvue.invalid>')
+  gpg --homedir "$keys/other-gnupg" --batch --passphrase '' --quick-add-key "$other_key" rsa3072 sign never 2>>"$keys/gpg.log"
+  gpg --homedir "$keys/other-gnupg" --export "$other_key" > "$keys/other.gpg"
+  gpg --homedir "$keys/other-gnupg" --armor --export "$other_key" > "$keys/other.asc"
+
+  # OpenSSL 3.0's req -x509 starts a certificate now; its ca command takes
+  # any start date.
+  cat > "$keys/ca/ca.cnf" <<CNF
+[ca]
+default_ca = throwaway
+[throwaway]
+database = $keys/ca/index.txt
+serial = $keys/ca/serial
+new_certs_dir = $keys/ca
+default_md = sha256
+policy = any_name
+unique_subject = no
+[any_name]
+commonName = supplied
+[req]
+distinguished_name = name
+prompt = no
+[name]
+CN = hdrvue test code signing
+[code_signing]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning
+subjectKeyIdentifier = hash
+CNF
+  : > "$keys/ca/index.txt"
+  echo 01 > "$keys/ca/serial"
+  openssl req -new -newkey rsa:3072 -nodes -keyout "$keys/ca/key.pem" -config "$keys/ca/ca.cnf" \
+    -out "$keys/ca/request.pem" 2>>"$keys/openssl.log"
+  openssl ca -batch -config "$keys/ca/ca.cnf" -selfsign -keyfile "$keys/ca/key.pem" -in "$keys/ca/request.pem" \
+    -startdate 20000101000000Z -enddate 20991231235959Z -extensions code_signing -notext \
+    -out "$keys/codesign.pem" 2>>"$keys/openssl.log"
+  # A password with spaces and the shell's own characters, different on
+  # every run, so that the test can look for it where it must not be.
+  password="hdrvue test \$HOME \"\`; $(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+  printf '%s\n' "$password" | openssl pkcs12 -export -inkey "$keys/ca/key.pem" -in "$keys/codesign.pem" \
+    -name 'hdrvue test code signing' -passout stdin -out "$keys/codesign.p12"
+  rm -r "$keys/ca"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/other-key.pem" -out "$keys/other.pem" -days 2 \
+    -subj '/CN=another certificate' -addext extendedKeyUsage=codeSigning 2>>"$keys/openssl.log"
+  {
+    echo "GNUPGHOME='$keys/gnupg'"
+    echo "HDRVUE_SIGNING_KEY=$release_key"
+    echo "HDRVUE_CODESIGN_PKCS12='$keys/codesign.p12'"
+    printf "HDRVUE_CODESIGN_PASSWORD='%s'\n" "$password"
+    echo "export GNUPGHOME HDRVUE_SIGNING_KEY HDRVUE_CODESIGN_PKCS12 HDRVUE_CODESIGN_PASSWORD"
+  } > "$keys/env"
+  exit 0
+fi
+[ $# -ge 2 ] && [ $# -le 4 ] || fail "usage: package_test.sh SOURCE_DIR RELEASE_DIR [KEYS_DIR [UNSIGNED_DIR]]"
 source=$(cd "$1" && pwd)
 release=$(cd "$2" && pwd)
+keys=
+[ $# -lt 3 ] || keys=$(cd "$3" && pwd)
+unsigned=
+[ $# -lt 4 ] || unsigned=$(cd "$4" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
-fail() { echo "package: $*"; exit 1; }
 # The man page as the build makes it: the version in its footer.
 sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
 
