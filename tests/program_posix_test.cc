@@ -180,6 +180,27 @@ TEST(Program, AnErrorMessageSaysWhy) {
   }
 }
 
+// The program only reads: a table and an index that may only be read are
+// reported to a user who is not root (root may open anything for writing).
+TEST(Program, AFileThatMayOnlyBeReadIsReported) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
+  const std::string program = dir.path() + "/hdrvue";
+  std::filesystem::copy_file(kProgram, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  for (const std::string& name : {table, index}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    const RunResult run = run_program_with({name}, drop_root, nullptr, program.c_str());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out, "");
+  }
+  EXPECT_EQ(run_program_with({table}, drop_root, nullptr, program.c_str()).out, kSampleReport);
+}
+
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
@@ -375,6 +396,25 @@ TEST(Program, TheLocalesCharacterSet) {
   }
 }
 
+// In an 8-bit locale each text is made in memory and converted before it is
+// written: a text of any length comes out whole, those about the size made
+// on the stack among them.
+TEST(Program, LongTextsInAnEightBitLocale) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  const std::string tail = " was not found, please check the filename.\n";
+  for (const std::size_t length : {511u, 512u, 513u, 4097u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::size_t name_length = length - 1 - tail.size() - folder.size();
+    const std::string name = folder + std::string(name_length - 4, 'n') + ".dbf";
+    const std::string expected = "\n" + upper_cased(name) + tail;
+    ASSERT_EQ(expected.size(), length);
+    const RunResult run = run_program_in({name}, {"LC_ALL=de_DE.ISO-8859-1"});
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 // A memory that fails the request numbered `failing_request` (from 1), or
 // every request when it is 0, and meets the others from the system's.
 int failing_request = 0;
@@ -389,50 +429,60 @@ void release_memory(void* block, std::size_t bytes) {
 }
 const MemorySource kFailingMemory = {failing_memory, release_memory};
 
-// Any request that fails, alone or with the others, ends the run with the
-// memory error message, before anything is read into a block that is not there.
+// The run with `failing` as failing_request, in a child without a terminal.
+RunResult run_with_failing_memory(const std::string& table, int failing) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(out[1], 1);
+    close(out[0]);
+    failing_request = failing;
+    requests_made = 0;
+    char program[] = "hdrvue";
+    std::string name = table;
+    char* argv[] = {program, name.data(), nullptr};
+    run_hdrvue(2, argv, kFailingMemory);
+  }
+  close(out[1]);
+  RunResult run;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+// Whichever block the program cannot have, alone or with all the others,
+// the run ends with the memory error message and nothing else, before
+// anything is read into a block that is not there. Every request the run
+// makes is failed in turn, until a run needs no more than it was given.
 TEST(Program, NotEnoughMemory) {
   TempDir dir;
   const std::string table = dir.write("orders.dbf", sample_table());
-  const struct {
-    const char* what;
-    int failing;
-  } cases[] = {
-      {"every request", 0},
-      {"the header block (65,535 bytes) alone", 1},
-      {"the field name block (31 bytes) alone", 2},
-      {"the field type block (2 bytes) alone", 3},
-      {"the name copy alone", 4},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      setsid();
-      dup2(out[1], 1);
-      close(out[0]);
-      failing_request = c.failing;
-      requests_made = 0;
-      char program[] = "hdrvue";
-      std::string name = table;
-      char* argv[] = {program, name.data(), nullptr};
-      run_hdrvue(2, argv, kFailingMemory);
+  const std::string message =
+      "\nNot enough memory to run this application.  Please\n"
+      "remove all memory resident software before trying again.\n";
+  int failing = 0;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing == 0 ? std::string("every request")
+                              : "request " + std::to_string(failing) + " alone");
+    ASSERT_LT(failing, 20) << "the run never got by without a failed request";
+    const RunResult run = run_with_failing_memory(table, failing);
+    ASSERT_EQ(run.signal, 0);
+    if (failing > 0 && run.status == 0) {
+      EXPECT_EQ(run.out, kSampleReport);  // every request was met
+      break;
     }
-    close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(text,
-              "\nNot enough memory to run this application.  Please\n"
-              "remove all memory resident software before trying again.\n");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(run.out, message);
+    EXPECT_EQ(run.status, 1);
   }
+  // The three work blocks and the name copy at least.
+  EXPECT_GE(failing, 5);
 }
 
 // Standard output opened onto the table itself, as `>> t.dbf`, `1<> t.dbf`

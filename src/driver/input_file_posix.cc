@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console/output/descriptor_posix.h"
+#include "driver/error_text.h"
 
 // A table or index of 2 GiB or more opens only with a 64-bit off_t: on
 // 32-bit systems the build asks for it (_FILE_OFFSET_BITS=64).
@@ -15,7 +16,10 @@ static_assert(sizeof(off_t) == 8, "off_t must have 64 bits for files past 2 GiB"
 namespace hdrvue {
 namespace {
 
-InputFile failed(InputFile::Failure failure, int error = 0) { return {nullptr, failure, error}; }
+InputFile failed(InputFile::Failure failure, int error = 0) {
+  return {nullptr, failure, error,
+          failure == InputFile::Failure::unreadable ? error_text(error) : nullptr};
+}
 
 // What a name gets that stat() cannot look at or open() cannot open: "not
 // found" only when the name names nothing, or a device with no unit behind

@@ -61,10 +61,14 @@ enum class KeyWait {
 // bytes of a function key, of a character, of a terminal's reply, of a
 // paste); on the Windows console it is one key-down event of a key that
 // types something or of a named key (a modifier pressed alone, or a key
-// held down and repeating, does not count). Ctrl-Z during the wait gives
-// the terminal mode restored and stops the program; where nothing can stop it (no
+// held down and repeating, does not count). Ctrl-Z during the wait restores
+// the terminal mode and stops the program; where nothing can stop it (no
 // job control) the wait goes on in its own mode.
 KeyWait console_wait_key();
+
+// How long the rest of a key press may take to follow its first byte or
+// key-down, in milliseconds.
+inline constexpr int kKeyTailMilliseconds = 50;
 
 // The size of the console's window, in rows and columns; both 0 when it
 // cannot be told.
