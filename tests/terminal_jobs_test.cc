@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "process_posix.h"
 #include "pty_session.h"
@@ -30,6 +30,18 @@ bool in_key_wait_mode(const termios& mode) { return (mode.c_lflag & (ICANON | EC
 class TerminalJobs : public PseudoTerminalTest {
  protected:
   TerminalJobs() { sample_ = dir_.write("orders.dbf", sample_table()); }
+
+  // Waits until `run` waits for a key at the report, or, after a key, at
+  // the closing screen.
+  static void reach_the_wait(Session& run, bool at_the_closing_screen) {
+    ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
+    if (at_the_closing_screen) {
+      run.press("x");
+      ASSERT_TRUE(run.wait_for(closing_screen_shown));
+    }
+    ASSERT_TRUE(run.wait_key_wait());
+  }
+
   TempDir dir_;
   std::string sample_;
 };
@@ -70,23 +82,34 @@ TEST_F(TerminalJobs, CtrlZWithNoJobControlKeepsTheWaitGoing) {
 
 // `(hdrvue f.dbf &)`: a background group that no shell can bring to the
 // foreground. Nothing is drawn or read, the terminal keeps its mode, and
-// the run ends at once with status 1.
+// the run ends at once with status 1, also where SIGTTOU is ignored and the
+// system neither stops the group nor refuses it the terminal.
 TEST_F(TerminalJobs, AnOrphanedBackgroundGroupDrawsNothingAndEnds) {
-  for (const bool to_a_file : {false, true}) {
-    SCOPED_TRACE(to_a_file ? "output to a file" : "output on the terminal");
+  const struct {
+    const char* what;
+    bool to_a_file;
+    bool ttou_ignored;
+  } cases[] = {
+      {"output on the terminal", false, false},
+      {"output to a file", true, false},
+      {"SIGTTOU ignored", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string report = dir_.path() + "/report.txt";
     RunSetup setup;
     setup.orphaned_background = true;
-    if (to_a_file) {
+    if (c.to_a_file) {
       setup.output = Output::file;
       setup.stdout_path = report.c_str();
     }
+    if (c.ttou_ignored) setup.ignored_signals = {SIGTTOU};
     Session run({sample_}, setup);
     ASSERT_TRUE(run.wait_exit(10s)) << run.raw();
     EXPECT_EQ(run.exit_status(), 1);
     EXPECT_EQ(run.raw(), std::string(kNoKeys).replace(sizeof kNoKeys - 2, 1, "\r\n"));
     EXPECT_TRUE(same_settings(run.now(), run.before()));
-    if (to_a_file) {
+    if (c.to_a_file) {
       std::ifstream file(report);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "");
     }
@@ -129,14 +152,9 @@ TEST_F(TerminalJobs, AHangUpEndsTheRun) {
       SCOPED_TRACE(std::string(ignored ? "SIGHUP ignored" : "SIGHUP as it comes") +
                    (at_the_closing_screen ? ", at the closing screen" : ", at the report"));
       RunSetup setup;
-      setup.ignore_hangup = ignored;
+      if (ignored) setup.ignored_signals = {SIGHUP};
       Session run({sample_}, setup);
-      ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
-      if (at_the_closing_screen) {
-        run.press("x");
-        ASSERT_TRUE(run.wait_for(closing_screen_shown));
-      }
-      ASSERT_TRUE(run.wait_key_wait());
+      ASSERT_NO_FATAL_FAILURE(reach_the_wait(run, at_the_closing_screen));
       run.hang_up();
       ASSERT_TRUE(run.wait_exit(5s));
       if (ignored) {
@@ -177,105 +195,115 @@ TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
     ASSERT_TRUE(run.wait_key_wait()) << run.raw();
     EXPECT_TRUE(in_key_wait_mode(run.now()));
   }
-  run.press("x");
-  ASSERT_TRUE(run.wait_for(closing_screen_shown));
-  run.press("x");
-  ASSERT_TRUE(run.wait_exit(5s));
-  EXPECT_EQ(run.exit_status(), 0);
-}
-
-// The program bash runs: its one child.
-pid_t program_in(Bash& bash) {
-  const std::string shell = std::to_string(bash.session().pid());
-  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-  pid_t program = -1;
-  children >> program;
-  return program;
-}
-
-// Waits until `pid` has ended (a zombie, or gone); false if it has not in
-// ten seconds.
-bool ended(pid_t pid) {
-  for (int tries = 0; tries < 1000; ++tries) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t end_of_name = line.rfind(')');
-    if (end_of_name != std::string::npos && line.compare(end_of_name, 3, ") Z") == 0) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  ASSERT_NO_FATAL_FAILURE(end_with_both_keys(run));
 }
 
 // Whether the shell's `wait` says that its job 1, which has ended, ended
 // by SIGTERM.
-::testing::AssertionResult waited_job_ended_by_sigterm(Bash& bash) {
-  bash.type("wait %1; echo status=$?");
-  if (bash.shows("status=143")) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << bash.session().screen().text();
+::testing::AssertionResult waited_job_ended_by_sigterm(Shell& shell) {
+  shell.type("wait %1; echo status=$?");
+  if (shell.shows("status=143")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << shell.session().screen().text();
 }
 
-class TerminalJobsInBash : public TerminalJobs {
+// Whether the terminal is in the mode for commands, as `stty` shows it
+// when the shell runs it.
+::testing::AssertionResult echo_and_lines(Shell& shell) {
+  shell.type("stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon | tr '\\n' ,; echo");
+  if (shell.shows("icanon,echo,")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << shell.session().screen().text();
+}
+
+class TerminalJobsInShells : public TerminalJobs {
  protected:
   void SetUp() override {
     TerminalJobs::SetUp();
     if (IsSkipped()) return;
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
   }
+
+  // The shells to run the program in: bash, and dash where there is one.
+  static std::vector<const char*> shells() {
+    std::vector<const char*> found = {"/bin/bash"};
+    if (access("/bin/dash", X_OK) == 0) found.push_back("/bin/dash");
+    return found;
+  }
 };
 
 // The shell's own mode, and a job that ends while stopped or in the
 // background: whatever the program changed is put back, and nothing it did
 // not change is touched.
-TEST_F(TerminalJobsInBash, AJobEndingInTheBackgroundLeavesTheShellsMode) {
+TEST_F(TerminalJobsInShells, AJobEndingInTheBackgroundLeavesTheShellsMode) {
   {
-    SCOPED_TRACE("SIGTTOU ignored, started in the background: it stops until fg");
-    Bash bash;
+    SCOPED_TRACE("SIGTTOU ignored, started in the background: it stops until fg, also after bg");
+    Shell bash;
     bash.type("sh -c 'trap \"\" TTOU; exec \"$0\" \"$@\"' " + command_line({sample_}) + " &");
-    bash.type("sleep 0.5; jobs");
+    ASSERT_TRUE(bash.prompts());
+    const pid_t program = bash.program();
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(stopped(program)) << bash.session().screen().text();
+    bash.type("jobs");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    const pid_t program = program_in(bash);
+    // Continued in the background, it stops again rather than spin there.
+    bash.type("bg");
+    ASSERT_TRUE(bash.prompts());
+    ASSERT_TRUE(stopped(program)) << "continued in the background, it did not stop again";
     bash.type("kill %1");
-    ASSERT_TRUE(ended(program)) << bash.session().screen().text();
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
     ASSERT_TRUE(waited_job_ended_by_sigterm(bash));
-    bash.type("stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon | tr '\\n' ,; echo");
-    EXPECT_TRUE(bash.shows("icanon,echo,")) << bash.session().screen().text();
+    EXPECT_TRUE(echo_and_lines(bash));
   }
   {
     SCOPED_TRACE("stty tostop, Ctrl-Z, then kill %1");
-    Bash bash;
+    Shell bash;
     bash.type("stty tostop; " + command_line({sample_}));
     ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
     bash.session().press("\x1a");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    const pid_t program = program_in(bash);
+    const pid_t program = bash.program();
+    const std::size_t mark = bash.session().raw().size();
     bash.type("kill %1");
-    ASSERT_TRUE(ended(program)) << bash.session().screen().text();
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
     EXPECT_TRUE(waited_job_ended_by_sigterm(bash));
     EXPECT_TRUE(bash.session().screen().cursor_visible());
+    // The cursor was shown at the stop: the program, ended in the
+    // background, writes nothing more.
+    EXPECT_EQ(bash.session().raw().find(kShowCursor, mark), std::string::npos)
+        << bash.session().raw().substr(mark);
   }
-  {
-    SCOPED_TRACE("SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
-    Bash bash;
+  for (const char* path : shells()) {
+    SCOPED_TRACE(std::string(path) + ": SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
+    Shell shell(path);
     // With tostop, the cursor shown again from the background would stop
     // the job, were SIGTTOU not held. Under qemu-user the emulator itself
     // is stopped by it, whatever the program holds: no tostop there.
     const bool emulated = HDRVUE_EMULATOR[0] != '\0';
-    bash.type(std::string(emulated ? "" : "stty tostop; ") + command_line({sample_}));
-    ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
-    ASSERT_TRUE(bash.session().wait_key_wait());
-    const pid_t program = program_in(bash);
+    shell.type(std::string(emulated ? "" : "stty tostop; ") + command_line({sample_}));
+    ASSERT_TRUE(shell.shows("Dialect")) << shell.session().raw();
+    ASSERT_TRUE(shell.session().wait_key_wait());
+    const pid_t program = shell.program();
     ASSERT_GT(program, 0);
     kill(program, SIGSTOP);
-    ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    bash.type("true");  // the shell reads the next line in a mode of its own
-    std::this_thread::sleep_for(300ms);
-    const termios shells = bash.session().now();
+    ASSERT_TRUE(shell.prompts()) << shell.session().screen().text();
+    shell.type("true");
+    // bash reads the next line in a mode of its own, which it has set by
+    // the time it shows the prompt; dash reads it in whatever mode the
+    // terminal has, the program's key-wait mode.
+    ASSERT_TRUE(shell.prompts()) << shell.session().screen().text();
+    const bool bash = std::string(path) == "/bin/bash";
+    const termios shells_mode = shell.session().now();
+    termios found = shell.session().before();
+    if (!emulated) found.c_lflag |= TOSTOP;
+    const termios expected = bash ? shells_mode : found;
+    if (!bash) {
+      EXPECT_TRUE(in_key_wait_mode(shells_mode));
+    }
     kill(program, SIGTERM);
     kill(program, SIGCONT);
-    ASSERT_TRUE(ended(program));
-    EXPECT_TRUE(same_settings(bash.session().now(), shells));
-    EXPECT_TRUE(waited_job_ended_by_sigterm(bash));
+    // dash takes up how its jobs ended only when it runs a command.
+    ASSERT_TRUE(bash ? reaped(program) : ended(program));
+    EXPECT_TRUE(same_settings(shell.session().now(), expected));
+    EXPECT_TRUE(waited_job_ended_by_sigterm(shell));
   }
 }
 

@@ -439,47 +439,55 @@ TEST_F(InBash, AStoppedProgramStillEndsOnASignal) {
   const std::string index = dir_.write("orders.ntx", index_image(64, 22, "ORDERS->CUSTOMER"));
   {
     SCOPED_TRACE("timeout puts it in a process group of its own");
-    Bash bash;
+    Shell bash;
     bash.type("bash -c \"timeout 2 " + command_line({index}) + "\"; echo status=$?");
     EXPECT_TRUE(bash.shows("status=124")) << bash.session().screen().text();
   }
   {
     SCOPED_TRACE("started in the background, then kill %1");
-    Bash bash;
+    Shell bash;
     bash.type(command_line({sample_}) + " &");
-    bash.type("sleep 0.5; kill %1; sleep 0.5");
-    bash.type("");  // the shell tells how its jobs ended before its prompt
+    ASSERT_TRUE(bash.prompts());
+    const pid_t program = bash.program();
+    ASSERT_TRUE(stopped(program)) << bash.session().screen().text();
+    bash.type("kill %1");
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
+    bash.type("true");  // the shell tells how its jobs ended before its prompt
     EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
   {
     SCOPED_TRACE("Ctrl-Z at a wait, then kill %1");
-    Bash bash;
+    Shell bash;
     bash.type(command_line({sample_}));
     ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
     bash.session().press("\x1a");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    bash.type("kill %1; sleep 0.5");
-    bash.type("");
+    const pid_t program = bash.program();
+    bash.type("kill %1");
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
+    bash.type("true");
     EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
 }
 
-// Ctrl-Z at either wait, then fg: the screen shows again what it showed,
-// not the shell's lines.
+// Ctrl-Z, or SIGSTOP from elsewhere, at either wait, then fg: the screen
+// shows again what it showed, not the shell's lines.
 TEST_F(InBash, FgShowsTheScreenAgain) {
   const struct {
     const char* what;
     std::string redirection;
     const char* last_report_row;  // row 13
+    bool by_sigstop;
   } cases[] = {
-      {"the report on the terminal", "", "Dialect             : dBase III"},
-      {"the report in a file: a cleared screen", " > report.txt", ""},
+      {"the report on the terminal", "", "Dialect             : dBase III", false},
+      {"the report in a file: a cleared screen", " > report.txt", "", false},
+      {"the report on the terminal, SIGSTOP", "", "Dialect             : dBase III", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Bash bash;
+    Shell bash;
     Session& run = bash.session();
     bash.type("cd '" + dir_.path() + "'");
     bash.type(command_line({sample_}) + c.redirection);
@@ -488,7 +496,15 @@ TEST_F(InBash, FgShowsTheScreenAgain) {
     for (int r = 1; r <= kRows; ++r) report.push_back(run.screen().row(r));
     ASSERT_EQ(report[12], c.last_report_row);
 
-    run.press("\x1a");
+    const pid_t program = bash.program();
+    const auto stop = [&] {
+      if (c.by_sigstop) {
+        kill(program, SIGSTOP);
+      } else {
+        run.press("\x1a");
+      }
+    };
+    stop();
     ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
     bash.type("fg");
     ASSERT_TRUE(run.wait_for([&](const Screen& s) {
@@ -500,8 +516,9 @@ TEST_F(InBash, FgShowsTheScreenAgain) {
 
     run.press("x");
     ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
-    run.press("\x1a");
-    ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
+    ASSERT_TRUE(run.wait_key_wait());
+    stop();
+    ASSERT_TRUE(bash.prompts()) << run.screen().text();
     bash.type("fg");
     ASSERT_TRUE(run.wait_for([](const Screen& s) {
       std::string rest;
