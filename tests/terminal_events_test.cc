@@ -193,6 +193,21 @@ TEST_F(TerminalEvents, OneKeyEndsAWaitOnATerminalLeftAtMinThree) {
   close_normally(run);
 }
 
+// A terminal left at `stty raw` by another program: without output
+// processing each line of the report would start where the last ended. The
+// key-wait mode processes the output, as less's mode does, and the raw mode
+// is as it was afterwards.
+TEST_F(TerminalEvents, ATerminalLeftRawShowsTheReportLineByLine) {
+  const std::string table = dir_.write("orders.dbf", sample_table());
+  RunSetup setup;
+  setup.settings = [](termios& settings) { cfmakeraw(&settings); };
+  Session run({table}, setup);
+  ASSERT_EQ(run.before().c_oflag & OPOST, 0u);
+  ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+  EXPECT_EQ(run.raw(), std::string(kHideCursor) + kClearScreen + as_sent(kSampleReport) + kHideCursor);
+  close_normally(run);
+}
+
 // Standard input closed (`<&-`): the terminal the program opens takes its
 // number, 0, and so does the table opened after it. Both must still serve
 // as what they are. With standard output closed as well the report has

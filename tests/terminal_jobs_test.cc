@@ -46,36 +46,31 @@ class TerminalJobs : public PseudoTerminalTest {
   std::string sample_;
 };
 
-// A program started straight on a terminal of its own is in an orphaned
-// process group, as under tmux new-window, xterm -e, ssh -t or script: the
-// system discards the stop that Ctrl-Z asks for. The wait goes on in the
-// key-wait mode, and one key ends it.
-TEST_F(TerminalJobs, CtrlZWithNoJobControlKeepsTheWaitGoing) {
+// A program started straight on a terminal of its own is in the process
+// group of its session's leader, as under tmux new-window, xterm -e, ssh -t
+// or script: no shell can continue a stopped job there, and the system
+// discards the stop that Ctrl-Z asks for. Nothing on the terminal changes:
+// no byte is written, the key-wait mode stays, and a key typed right after
+// Ctrl-Z is not dropped but ends the wait.
+TEST_F(TerminalJobs, CtrlZWithNoJobControlChangesNothing) {
   for (const bool at_the_closing_screen : {false, true}) {
     SCOPED_TRACE(at_the_closing_screen ? "at the closing screen" : "at the report");
     Session run({sample_});
-    ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
-    if (at_the_closing_screen) {
-      run.press("x");
-      ASSERT_TRUE(run.wait_for(closing_screen_shown));
-    }
-    ASSERT_TRUE(run.wait_key_wait());
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(run, at_the_closing_screen));
     const std::size_t mark = run.raw().size();
-    run.send("\x1a");
-    // The terminal mode restored for the stop, then the key mode set again.
-    ASSERT_TRUE(run.wait_for([&](const Screen&) {
-      return run.raw().find("\x1b[?25h\x1b[?25l", mark) != std::string::npos;
-    })) << run.raw().substr(mark);
-    ASSERT_TRUE(run.wait_key_wait()) << run.raw();
-    EXPECT_TRUE(in_key_wait_mode(run.now()));
-    EXPECT_FALSE(run.screen().cursor_visible());
-    run.press("x");
+    run.send("\x1a" "x");
+    std::string after_the_key;
     if (!at_the_closing_screen) {
-      ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+      ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.raw().substr(mark);
+      ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+      EXPECT_TRUE(in_key_wait_mode(run.now()));
+      EXPECT_FALSE(run.screen().cursor_visible());
+      after_the_key = closing_screen_bytes();
       run.press("x");
     }
     ASSERT_TRUE(run.wait_exit(5s));
     EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.raw().substr(mark), after_the_key + kClearScreen + kShowCursor);
     EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
 }
@@ -143,9 +138,38 @@ TEST_F(TerminalJobs, AResizedWindowIsDrawnAgain) {
   EXPECT_EQ(run.exit_status(), 0);
 }
 
+// A key typed while the screen is drawn again after a resize, as while a
+// window edge is dragged, is a key pressed during the wait: it ends it. The
+// terminal's output stopped (Ctrl-S) holds the drawing up until the key has
+// come.
+TEST_F(TerminalJobs, AKeyTypedWhileTheScreenIsDrawnAgainCounts) {
+  for (const bool at_the_closing_screen : {false, true}) {
+    SCOPED_TRACE(at_the_closing_screen ? "at the closing screen" : "at the report");
+    Session run({sample_});
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(run, at_the_closing_screen));
+    const int clears = run.screen().clears();
+    run.stop_output();
+    run.resize(25, 60);
+    ASSERT_TRUE(run.wait_blocked()) << "no drawing held up";
+    run.send("x");
+    run.start_output();
+    if (!at_the_closing_screen) {
+      ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+      run.press("x");
+    }
+    ASSERT_TRUE(run.wait_exit(5s)) << run.screen().text();
+    EXPECT_EQ(run.exit_status(), 0);
+    // Each screen whole, once the output went on: the one drawn again, the
+    // closing screen after the report, and the cleared screen at the end.
+    EXPECT_EQ(run.screen().clears(), clears + (at_the_closing_screen ? 2 : 3));
+  }
+}
+
 // A terminal hung up during a wait (its window closed, ssh dropped) is no
 // key press. With SIGHUP ignored the run ends with status 1; otherwise
-// SIGHUP ends it. Either way it ends at once.
+// SIGHUP ends it, the session leader that the program is here, also when
+// the wait sees the hang-up before the signal comes. Either way it ends at
+// once.
 TEST_F(TerminalJobs, AHangUpEndsTheRun) {
   for (const bool ignored : {true, false}) {
     for (const bool at_the_closing_screen : {false, true}) {
@@ -198,6 +222,83 @@ TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
   ASSERT_NO_FATAL_FAILURE(end_with_both_keys(run));
 }
 
+// The mode a shell keeps for the commands it runs, other than the one in
+// which its line editor reads a line (fish's and zsh's turn the signal keys
+// off while they read).
+// Here that mode has Backspace as ^H, which no terminal's mode starts with.
+termios commands_mode(termios mode) {
+  mode.c_lflag |= ICANON | ECHO | ISIG;
+  mode.c_cc[VSUSP] = '\x1a';
+  mode.c_cc[VQUIT] = '\x1c';
+  mode.c_cc[VERASE] = '\b';
+  return mode;
+}
+
+termios line_editors_mode(termios mode) {
+  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  return mode;
+}
+
+// The mode restored at the end is the one the terminal had when the program
+// last came to the foreground: a shell sets the mode for its commands before
+// it continues one in the foreground, whatever mode its line editor had
+// while the program waited in the background or was stopped.
+TEST_F(TerminalJobs, TheModeRestoredIsTheOneFoundInTheForeground) {
+  for (const bool started_in_the_background : {true, false}) {
+    SCOPED_TRACE(started_in_the_background ? "started in the background, then fg"
+                                           : "Ctrl-Z, the mode changed, then fg");
+    RunSetup setup;
+    setup.as_job = true;
+    setup.job_in_background = started_in_the_background;
+    if (started_in_the_background) setup.settings = [](termios& mode) { mode = line_editors_mode(mode); };
+    Session run({sample_}, setup);
+    const termios for_commands = commands_mode(run.before());
+    if (!started_in_the_background) {
+      ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
+      run.press("\x1a");
+    }
+    ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
+    run.set_mode(line_editors_mode(run.before()));
+    // The line editor has read `fg`: the mode for commands, then the job in
+    // the foreground.
+    run.set_mode(for_commands);
+    run.resume();
+    ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
+    ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+    EXPECT_TRUE(in_key_wait_mode(run.now()));
+    EXPECT_EQ(run.now().c_cc[VSUSP], '\x1a') << "Ctrl-Z kept in the key mode";
+    ASSERT_NO_FATAL_FAILURE(end_with_both_keys(run));
+    EXPECT_TRUE(same_settings(run.now(), for_commands));
+  }
+}
+
+// A shell that takes the terminal back without stopping the program (the
+// command it started ended, and the program, started by that command, runs
+// on): the program puts back the mode it found and shows the cursor at
+// once, not at the next key; it then stops until it is in the foreground
+// again, and draws its screen again there.
+TEST_F(TerminalJobs, AForegroundTakenAwayGetsItsModeBackAtOnce) {
+  Session run({sample_}, Session::setup_of("xterm", nullptr, true));
+  ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
+  ASSERT_TRUE(run.wait_key_wait());
+  const std::string report = run.screen().text();
+  run.take_foreground();
+  ASSERT_TRUE(run.wait_for([&](const Screen& s) {
+    return s.cursor_visible() && same_settings(run.now(), run.before());
+  })) << run.raw();
+  ASSERT_TRUE(run.wait_stopped(10s)) << run.raw();
+  run.write_on_screen("$ fg\r\n");
+  run.resume();
+  ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+  EXPECT_EQ(run.screen().text(), report);
+  EXPECT_FALSE(run.screen().cursor_visible());
+  EXPECT_TRUE(in_key_wait_mode(run.now()));
+  ASSERT_NO_FATAL_FAILURE(end_with_both_keys(run));
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
+}
+
 // Whether the shell's `wait` says that its job 1, which has ended, ended
 // by SIGTERM.
 ::testing::AssertionResult waited_job_ended_by_sigterm(Shell& shell) {
@@ -229,6 +330,42 @@ class TerminalJobsInShells : public TerminalJobs {
     return found;
   }
 };
+
+// A command that a shell without job control starts in the background: a
+// script's `hdrvue f.dbf &`, the man page's `(hdrvue f.dbf &)`, `sh -c`.
+// Whether its process group is the foreground group for a while (the
+// script's) or never, it draws nothing and reads nothing: it says so on
+// standard error and ends with status 1, and the terminal keeps its mode
+// and its cursor.
+TEST_F(TerminalJobsInShells, ABackgroundCommandOfAScriptDrawsNothing) {
+  const std::string program = command_line({sample_});
+  for (const char* script_shell : shells()) {
+    const struct {
+      std::string what;
+      std::string command;
+    } cases[] = {
+        {"waited for by its script",
+         std::string(script_shell) + " -c \"" + program + " & wait \\$!; echo status=\\$?\""},
+        {"its script ending first",
+         std::string(script_shell) + " -c \"" + program + " & echo started\"; echo status=done"},
+        {"in a subshell of the interactive shell", "(" + program + " &); echo status=done"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(script_shell) + ", " + c.what);
+      Shell bash;
+      bash.type(c.command);
+      ASSERT_TRUE(bash.shows("status=")) << bash.session().raw();
+      ASSERT_TRUE(bash.shows("hdrvue: keys cannot be read from the terminal"))
+          << bash.session().raw();
+      if (c.what == "waited for by its script") {
+        EXPECT_TRUE(bash.shows("status=1")) << bash.session().screen().text();
+      }
+      EXPECT_EQ(bash.session().raw().find("Dialect"), std::string::npos);
+      EXPECT_EQ(bash.session().raw().find(kHideCursor), std::string::npos);
+      EXPECT_TRUE(echo_and_lines(bash));
+    }
+  }
+}
 
 // The shell's own mode, and a job that ends while stopped or in the
 // background: whatever the program changed is put back, and nothing it did

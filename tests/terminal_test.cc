@@ -120,18 +120,42 @@ TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
   EXPECT_EQ(run.exit_status(), 0);
 }
 
+// Every signal whose default action ends a program restores the terminal
+// first, then ends the program by that signal.
 TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
   struct Case {
     const char* what;
     const char* keys;  // typed, or nullptr to send `signal_number` with kill()
     int signal_number;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"Ctrl-C", "\x03", SIGINT},
       {"Ctrl-\\", "\x1c", SIGQUIT},
       {"SIGTERM", nullptr, SIGTERM},
       {"SIGHUP", nullptr, SIGHUP},
+      {"SIGUSR1", nullptr, SIGUSR1},
+      {"SIGUSR2", nullptr, SIGUSR2},
+      {"SIGALRM", nullptr, SIGALRM},
+      {"SIGXCPU", nullptr, SIGXCPU},
+      {"SIGXFSZ", nullptr, SIGXFSZ},
+      {"SIGVTALRM", nullptr, SIGVTALRM},
+      {"SIGPROF", nullptr, SIGPROF},
+      {"SIGSYS", nullptr, SIGSYS},
+      {"SIGTRAP", nullptr, SIGTRAP},
+      {"SIGABRT", nullptr, SIGABRT},
+      {"SIGILL", nullptr, SIGILL},
+      {"SIGPOLL", nullptr, SIGPOLL},
+      {"SIGPWR", nullptr, SIGPWR},
+      {"the first real-time signal", nullptr, SIGRTMIN},
+      {"the last real-time signal", nullptr, SIGRTMAX},
   };
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtimes handle these themselves, and the program
+  // leaves them theirs.
+  cases.push_back({"SIGSEGV", nullptr, SIGSEGV});
+  cases.push_back({"SIGBUS", nullptr, SIGBUS});
+  cases.push_back({"SIGFPE", nullptr, SIGFPE});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session run({sample_});
@@ -208,15 +232,35 @@ TEST_F(Terminal, RedirectedOutputHoldsExactlyTheReport) {
   EXPECT_EQ(run.raw().find("Dialect"), std::string::npos);
 }
 
+// Where the screen cannot be cleared, nothing is drawn again: a resized
+// window (as Emacs's M-x shell, which sets TERM=dumb, resizes when its
+// window is split) would get another copy below the last.
 TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
+  const auto resize_thrice = [](Session& run) {
+    for (const int columns : {70, 60, 80}) {
+      run.resize(kRows, columns);
+      ASSERT_TRUE(run.wait_key_wait());
+    }
+  };
+  const auto count = [](const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+      ++found;
+    }
+    return found;
+  };
   for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(term == nullptr ? "TERM unset" : term);
     Session run({sample_}, term);
     ASSERT_TRUE(run.wait_for_text("Dialect"));
     EXPECT_FALSE(run.wait_exit(200ms));
+    resize_thrice(run);
+    EXPECT_EQ(count(run.raw(), "Dialect"), 1) << run.raw();
     run.press("x");
     ASSERT_TRUE(run.wait_for_text(std::string("A Little Utility by\n") + kUnixCreditLine + "\n"))
         << run.raw();
+    resize_thrice(run);
+    EXPECT_EQ(count(run.raw(), "A Little Utility by"), 1) << run.raw();
     run.press("x");
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_status(), 0);
@@ -273,7 +317,7 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     setup.as_job = true;
     setup.binary = HDRVUE_DYNAMIC_BINARY;
     setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_SLOW_TCSETATTR,
-                         std::string("LD_LIBRARY_PATH=") + HDRVUE_SLOW_TCSETATTR_DIR,
+                         std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
                          "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
     Session run({sample_}, setup);
@@ -314,6 +358,36 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     EXPECT_TRUE(same_settings(run.now(), run.before())) << "at the end";
     close(marks[0]);
   }
+}
+#endif
+
+#ifdef HDRVUE_STOLEN_KEY
+// Another reader in the same job takes the key between the wait seeing it
+// and reading it: the wait goes on with the signals open, so Ctrl-C still
+// ends the run, rather than wait in a read for a key that does not come.
+TEST_F(Terminal, AKeyTakenByAnotherReaderLeavesTheWaitOpen) {
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  RunSetup setup;
+  setup.binary = HDRVUE_DYNAMIC_BINARY;
+  setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_STOLEN_KEY,
+                       std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
+                       "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
+                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+  Session run({sample_}, setup);
+  close(marks[1]);
+  ASSERT_TRUE(run.wait_for_text("Dialect"));
+  ASSERT_TRUE(run.wait_key_wait());
+  run.send("x");
+  char mark;
+  pollfd taken = {marks[0], POLLIN, 0};
+  ASSERT_TRUE(poll(&taken, 1, 5000) == 1 && read(marks[0], &mark, 1) == 1) << "the key not taken";
+  EXPECT_TRUE(run.wait_key_wait()) << "the wait did not go on";
+  run.send("\x03");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGINT);
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
+  close(marks[0]);
 }
 #endif
 
