@@ -502,7 +502,8 @@ bool read_number(pid_t pid, unsigned long long address, int bytes, long long& nu
 // Whether the wait `call` of process `pid`, with the arguments `argument`,
 // asks for input (POLLIN in its first pollfd, or a read set). Where the
 // memory cannot be read it is taken to.
-bool asks_for_input(pid_t pid, const WaitCall& call, const std::vector<unsigned long long>& argument) {
+bool asks_for_input(pid_t pid, const WaitCall& call,
+                    const std::vector<unsigned long long>& argument) {
   if (!call.polls) return argument[1] != 0;
   short events = POLLIN;
   read_memory(pid, argument[0] + offsetof(pollfd, events), &events, sizeof events);
@@ -511,7 +512,8 @@ bool asks_for_input(pid_t pid, const WaitCall& call, const std::vector<unsigned 
 
 // The time limit of the wait `call`, in nanoseconds, or -1 for none. Where
 // the memory cannot be read the limit is taken to be none.
-long long limit_of(pid_t pid, const WaitCall& call, const std::vector<unsigned long long>& argument) {
+long long limit_of(pid_t pid, const WaitCall& call,
+                   const std::vector<unsigned long long>& argument) {
   const unsigned long long value = argument[call.limit_argument];
   if (call.limit == Limit::milliseconds) {
     const auto milliseconds = static_cast<std::int32_t>(value & 0xffffffffu);
@@ -572,7 +574,9 @@ Sleep sleep_of(pid_t pid) {
   }
   const long number = std::stol(fields[0]);
   std::vector<unsigned long long> argument;
-  for (std::size_t i = 1; i < 7; ++i) argument.push_back(std::strtoull(fields[i].c_str(), nullptr, 16));
+  for (std::size_t i = 1; i < 7; ++i) {
+    argument.push_back(std::strtoull(fields[i].c_str(), nullptr, 16));
+  }
   for (const WaitCall& call : wait_calls_of(pid)) {
     if (call.number != number) continue;
     if (!asks_for_input(pid, call, argument)) return Sleep::elsewhere;

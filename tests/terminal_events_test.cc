@@ -204,7 +204,8 @@ TEST_F(TerminalEvents, ATerminalLeftRawShowsTheReportLineByLine) {
   Session run({table}, setup);
   ASSERT_EQ(run.before().c_oflag & OPOST, 0u);
   ASSERT_TRUE(run.wait_key_wait()) << run.raw();
-  EXPECT_EQ(run.raw(), std::string(kHideCursor) + kClearScreen + as_sent(kSampleReport) + kHideCursor);
+  EXPECT_EQ(run.raw(),
+            std::string(kHideCursor) + kClearScreen + as_sent(kSampleReport) + kHideCursor);
   close_normally(run);
 }
 

@@ -252,7 +252,9 @@ TEST_F(TerminalJobs, TheModeRestoredIsTheOneFoundInTheForeground) {
     RunSetup setup;
     setup.as_job = true;
     setup.job_in_background = started_in_the_background;
-    if (started_in_the_background) setup.settings = [](termios& mode) { mode = line_editors_mode(mode); };
+    if (started_in_the_background) {
+      setup.settings = [](termios& mode) { mode = line_editors_mode(mode); };
+    }
     Session run({sample_}, setup);
     const termios for_commands = commands_mode(run.before());
     if (!started_in_the_background) {
@@ -409,7 +411,8 @@ TEST_F(TerminalJobsInShells, AJobEndingInTheBackgroundLeavesTheShellsMode) {
         << bash.session().raw().substr(mark);
   }
   for (const char* path : shells()) {
-    SCOPED_TRACE(std::string(path) + ": SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
+    SCOPED_TRACE(std::string(path) +
+                 ": SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
     Shell shell(path);
     // With tostop, the cursor shown again from the background would stop
     // the job, were SIGTTOU not held. Under qemu-user the emulator itself

@@ -60,17 +60,18 @@ enum class KeyWait {
 
 // Waits for one key press and takes all of it, without echo. Input that is
 // already waiting when the wait begins is dropped, so only a key pressed
-// during the wait counts; a call after KeyWait::redraw goes on with the same
-// wait, and a key pressed while the screen was drawn again counts. On a terminal a key press is its first byte and
-// every byte that arrives within 50 ms after it, whatever they are (the
-// bytes of a function key, of a character, of a terminal's reply, of a
-// paste); on the Windows console it is one key-down event of a key that
-// types something or of a named key (a modifier pressed alone, or a key
-// held down and repeating, does not count). Ctrl-Z during the wait restores
-// the terminal mode and stops the program; where nothing can stop it (no
-// job control) nothing on the terminal changes and the wait goes on. A
-// program that loses the foreground without being stopped restores the
-// terminal mode at once and stops until it is in the foreground again.
+// during the wait counts; a call after KeyWait::redraw goes on with the
+// same wait, and a key pressed while the screen was drawn again counts. On
+// a terminal a key press is its first byte and every byte that arrives
+// within 50 ms after it, whatever they are (the bytes of a function key, of
+// a character, of a terminal's reply, of a paste); on the Windows console
+// it is one key-down event of a key that types something or of a named key
+// (a modifier pressed alone, or a key held down and repeating, does not
+// count). Ctrl-Z during the wait restores the terminal mode and stops the
+// program; where nothing can stop it (no job control) nothing on the
+// terminal changes and the wait goes on. A program that loses the
+// foreground without being stopped restores the terminal mode at once and
+// stops until it is in the foreground again.
 KeyWait console_wait_key();
 
 // How long the rest of a key press may take to follow its first byte or
