@@ -78,16 +78,19 @@ TEST_F(TerminalJobs, CtrlZWithNoJobControlChangesNothing) {
 // `(hdrvue f.dbf &)`: a background group that no shell can bring to the
 // foreground. Nothing is drawn or read, the terminal keeps its mode, and
 // the run ends at once with status 1, also where SIGTTOU is ignored and the
-// system neither stops the group nor refuses it the terminal.
+// system neither stops the group nor refuses it the terminal. With standard
+// error appended to the table (`2>> f.dbf`), the message goes nowhere.
 TEST_F(TerminalJobs, AnOrphanedBackgroundGroupDrawsNothingAndEnds) {
   const struct {
     const char* what;
     bool to_a_file;
     bool ttou_ignored;
+    bool errors_onto_the_table;
   } cases[] = {
-      {"output on the terminal", false, false},
-      {"output to a file", true, false},
-      {"SIGTTOU ignored", false, true},
+      {"output on the terminal", false, false, false},
+      {"output to a file", true, false, false},
+      {"SIGTTOU ignored", false, true, false},
+      {"output to a file, standard error appended to the table", true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,14 +102,18 @@ TEST_F(TerminalJobs, AnOrphanedBackgroundGroupDrawsNothingAndEnds) {
       setup.stdout_path = report.c_str();
     }
     if (c.ttou_ignored) setup.ignored_signals = {SIGTTOU};
+    if (c.errors_onto_the_table) setup.stderr_path = sample_.c_str();
+    const std::string table = contents_of(sample_);
     Session run({sample_}, setup);
     ASSERT_TRUE(run.wait_exit(10s)) << run.raw();
     EXPECT_EQ(run.exit_status(), 1);
-    EXPECT_EQ(run.raw(), std::string(kNoKeys).replace(sizeof kNoKeys - 2, 1, "\r\n"));
+    EXPECT_EQ(run.raw(), c.errors_onto_the_table
+                             ? ""
+                             : std::string(kNoKeys).replace(sizeof kNoKeys - 2, 1, "\r\n"));
+    EXPECT_EQ(contents_of(sample_), table);
     EXPECT_TRUE(same_settings(run.now(), run.before()));
     if (c.to_a_file) {
-      std::ifstream file(report);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "");
+      EXPECT_EQ(contents_of(report), "");
     }
   }
 }
