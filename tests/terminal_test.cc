@@ -147,8 +147,10 @@ TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
       {"SIGPOLL", nullptr, SIGPOLL},
       {"SIGPWR", nullptr, SIGPWR},
       {"the first real-time signal", nullptr, SIGRTMIN},
-      {"the last real-time signal", nullptr, SIGRTMAX},
   };
+  // qemu-user keeps the last real-time signals of the host for itself and
+  // cannot pass the program's on.
+  if (HDRVUE_EMULATOR[0] == '\0') cases.push_back({"the last real-time signal", nullptr, SIGRTMAX});
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizers' runtimes handle these themselves, and the program
   // leaves them theirs.
