@@ -295,6 +295,29 @@ TEST_F(Terminal, ClosedOutputFailsTheRun) {
   EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
+#ifdef HDRVUE_DYNAMIC_BINARY
+// The program linked dynamically, with the test module `module` loaded into
+// it, which writes one byte to the descriptor `marks` at each moment it
+// marks.
+RunSetup with_module(const char* module, int marks) {
+  RunSetup setup;
+  setup.binary = HDRVUE_DYNAMIC_BINARY;
+  setup.environment = {std::string("LD_PRELOAD=") + module,
+                       std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
+                       "HDRVUE_TEST_MARK_FD=" + std::to_string(marks),
+                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+  return setup;
+}
+
+// True once the next byte from a module has come on `marks`, within five
+// seconds.
+bool next_mark(int marks) {
+  char mark;
+  pollfd ready = {marks, POLLIN, 0};
+  return poll(&ready, 1, 5000) == 1 && read(marks, &mark, 1) == 1;
+}
+#endif
+
 #ifdef HDRVUE_SLOW_TCSETATTR
 // A signal at any moment leaves the terminal as it was: the moments tried
 // are those right after each change of the terminal (the program's own
@@ -315,20 +338,11 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     SCOPED_TRACE(c.what);
     int marks[2];
     ASSERT_EQ(pipe(marks), 0);
-    RunSetup setup;
+    RunSetup setup = with_module(HDRVUE_SLOW_TCSETATTR, marks[1]);
     setup.as_job = true;
-    setup.binary = HDRVUE_DYNAMIC_BINARY;
-    setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_SLOW_TCSETATTR,
-                         std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
-                         "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
-                         "ASAN_OPTIONS=verify_asan_link_order=0"};
     Session run({sample_}, setup);
     close(marks[1]);
-    const auto next_change = [&] {
-      char mark;
-      pollfd ready = {marks[0], POLLIN, 0};
-      return poll(&ready, 1, 5000) == 1 && read(marks[0], &mark, 1) == 1;
-    };
+    const auto next_change = [&] { return next_mark(marks[0]); };
     ASSERT_TRUE(next_change()) << "the key mode, on the way in";
     if (c.at_the_end) {
       ASSERT_TRUE(run.wait_for_text("Dialect"));
@@ -370,20 +384,12 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
 TEST_F(Terminal, AKeyTakenByAnotherReaderLeavesTheWaitOpen) {
   int marks[2];
   ASSERT_EQ(pipe(marks), 0);
-  RunSetup setup;
-  setup.binary = HDRVUE_DYNAMIC_BINARY;
-  setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_STOLEN_KEY,
-                       std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
-                       "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
-                       "ASAN_OPTIONS=verify_asan_link_order=0"};
-  Session run({sample_}, setup);
+  Session run({sample_}, with_module(HDRVUE_STOLEN_KEY, marks[1]));
   close(marks[1]);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   ASSERT_TRUE(run.wait_key_wait());
   run.send("x");
-  char mark;
-  pollfd taken = {marks[0], POLLIN, 0};
-  ASSERT_TRUE(poll(&taken, 1, 5000) == 1 && read(marks[0], &mark, 1) == 1) << "the key not taken";
+  ASSERT_TRUE(next_mark(marks[0])) << "the key not taken";
   EXPECT_TRUE(run.wait_key_wait()) << "the wait did not go on";
   run.send("\x03");
   ASSERT_TRUE(run.wait_exit());
