@@ -179,6 +179,27 @@ TEST(Program, AnErrorMessageSaysWhy) {
   }
 }
 
+// The program only reads: a table and an index that may only be read are
+// reported to a user who is not root (root may open anything for writing).
+TEST(Program, AFileThatMayOnlyBeReadIsReported) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
+  const std::string program = dir.path() + "/hdrvue";
+  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  for (const std::string& name : {table, index}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    const RunResult run = run_program_with({name}, drop_root, nullptr, program.c_str());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out, "");
+  }
+  EXPECT_EQ(run_program_with({table}, drop_root, nullptr, program.c_str()).out, kSampleReport);
+}
+
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
@@ -333,6 +354,25 @@ TEST(Program, TheLocalesCharacterSet) {
   }
 }
 
+// In an 8-bit locale each text is made in memory and converted before it is
+// written: a text of any length comes out whole, those about the size made
+// on the stack among them.
+TEST(Program, LongTextsInAnEightBitLocale) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  const std::string tail = " was not found, please check the filename.\n";
+  for (const std::size_t length : {511u, 512u, 513u, 4097u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::size_t name_length = length - 1 - tail.size() - folder.size();
+    const std::string name = folder + std::string(name_length - 4, 'n') + ".dbf";
+    const std::string expected = "\n" + upper_cased(name) + tail;
+    ASSERT_EQ(expected.size(), length);
+    const RunResult run = run_program_in({name}, {"LC_ALL=de_DE.ISO-8859-1"});
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 // A memory that fails the request numbered `failing_request` (from 1), or
 // every request when it is 0, and meets the others from the system's.
 int failing_request = 0;
@@ -347,18 +387,21 @@ void release_memory(void* block, std::size_t bytes) {
 }
 const MemorySource kFailingMemory = {failing_memory, release_memory};
 
-// run_hdrvue() on `table` in a child of a session of its own, with the
-// request numbered `failing` failing (see failing_memory()), standard output
-// `out` and standard error `err` (where not -1). Returns what the child
-// wrote to the pipe `read_end` (closing it), and its status in `status`.
-std::string run_with_failing_memory(const std::string& table, int failing, int out, int err,
-                                    int read_end, int& status) {
+// The run with `failing` as failing_request, in a child without a terminal:
+// standard output a pipe, or `output` where that is not -1, and standard
+// error a pipe.
+RunResult run_with_failing_memory(const std::string& table, int failing, int output = -1) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0) return {};
+  if (pipe(err) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     setsid();
-    dup2(out, 1);
-    if (err >= 0) dup2(err, 2);
-    close(read_end);
+    dup2(output >= 0 ? output : out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
     failing_request = failing;
     requests_made = 0;
     char program[] = "hdrvue";
@@ -366,43 +409,47 @@ std::string run_with_failing_memory(const std::string& table, int failing, int o
     char* argv[] = {program, name.data(), nullptr};
     run_hdrvue(2, argv, kFailingMemory);
   }
-  close(out);
-  if (err >= 0) close(err);
-  std::string text;
+  close(out[1]);
+  close(err[1]);
+  RunResult run;
   char buffer[512];
-  for (ssize_t n; (n = read(read_end, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(read_end);
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, n);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
   waitpid(child, &status, 0);
-  return text;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
 }
 
-// Any request that fails, alone or with the others, ends the run with the
-// memory error message, before anything is read into a block that is not there.
+// Whichever block the program cannot have, alone or with all the others,
+// the run ends with the memory error message and nothing else, before
+// anything is read into a block that is not there. Every request the run
+// makes is failed in turn, until a run needs no more than it was given.
 TEST(Program, NotEnoughMemory) {
   TempDir dir;
   const std::string table = dir.write("orders.dbf", sample_table());
-  const struct {
-    const char* what;
-    int failing;
-  } cases[] = {
-      {"every request", 0},
-      {"the header block (65,535 bytes) alone", 1},
-      {"the field name block (31 bytes) alone", 2},
-      {"the field type block (2 bytes) alone", 3},
-      {"the name copy alone", 4},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    int status = 0;
-    const std::string text = run_with_failing_memory(table, c.failing, out[1], -1, out[0], status);
-    EXPECT_EQ(text,
-              "\nNot enough memory to run this application.  Please\n"
-              "remove all memory resident software before trying again.\n");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string message =
+      "\nNot enough memory to run this application.  Please\n"
+      "remove all memory resident software before trying again.\n";
+  int failing = 0;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing == 0 ? std::string("every request")
+                              : "request " + std::to_string(failing) + " alone");
+    ASSERT_LT(failing, 20) << "the run never got by without a failed request";
+    const RunResult run = run_with_failing_memory(table, failing);
+    ASSERT_EQ(run.signal, 0);
+    if (failing > 0 && run.status == 0) {
+      EXPECT_EQ(run.out, kSampleReport);  // every request was met
+      break;
+    }
+    EXPECT_EQ(run.out, message);
+    EXPECT_EQ(run.status, 1);
   }
+  // The three work blocks and the name copy at least.
+  EXPECT_GE(failing, 5);
 }
 
 // Where standard_streams_onto() points the child's standard output and
@@ -540,14 +587,12 @@ TEST(Program, NotEnoughMemoryWithOutputOntoTheTable) {
     const std::string before = contents_of(table);
     const int out = open(table.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(out, 0);
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    int status = 0;
-    const std::string text = run_with_failing_memory(table, c.failing, out, err[1], err[0], status);
-    EXPECT_EQ(text, c.err);
+    const RunResult run = run_with_failing_memory(table, c.failing, out);
+    close(out);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(contents_of(table), before);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
   }
 }
 

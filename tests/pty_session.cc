@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,7 +161,10 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("no pseudo-terminal: ") + std::strerror(errno));
   }
-  if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
+  const bool out_made = setup.output == Output::socket
+                            ? socketpair(AF_UNIX, SOCK_STREAM, 0, out_pipe_) == 0
+                            : pipe(out_pipe_) == 0;
+  if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || !out_made) {
     const int error = errno;
     close_all();
     throw std::runtime_error(std::string("no pipe: ") + std::strerror(error));
@@ -197,7 +201,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
       const int out = open(setup.stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       close(out);
-    } else if (setup.output == Output::pipe) {
+    } else if (setup.output == Output::pipe || setup.output == Output::socket) {
       dup2(out_pipe_[1], 1);
     } else if (setup.output == Output::closed) {
       close(1);

@@ -79,7 +79,8 @@ class PseudoTerminalTest : public ::testing::Test {
 ::testing::AssertionResult same_settings(const termios& now, const termios& before);
 
 // Where the program's standard output goes in a Session.
-enum class Output { terminal, file, pipe, closed };
+// A socket is read as a pipe is (ksh93 builds its pipelines from them).
+enum class Output { terminal, file, pipe, socket, closed };
 
 struct RunSetup {
   const char* term = "xterm";
@@ -142,7 +143,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // For Output::pipe: everything the program wrote there, up to its end.
+  // For Output::pipe and Output::socket: everything the program wrote
+  // there, up to its end.
   std::string piped_output();
 
   // For a job: true once the shell has seen the program stop.

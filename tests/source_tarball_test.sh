@@ -26,10 +26,10 @@ build=$copy/build-test
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 top=hdrvue-$version
 tar tzf "$build/$top.tar.gz" | sed 's,/$,,' | sort > "$work/listed"
-# Every entry of the copy but its build tree, .gitignore and what editors and
-# packaging leave behind.
+# Every entry of the copy but its build tree, .gitignore and what editors,
+# IDEs and packaging leave behind.
 (cd "$copy" && find . -mindepth 1 -path ./build-test -prune -o -print) | sed "s,^\.,$top," |
-  grep -Ev "^$top/\.gitignore\$|~\$|\.sw[op]\$|/#[^/]*#\$|/\.#|\.(orig|rej|deb|zip)\$|\.tar\.gz\$" |
+  grep -Ev "^$top/(\.gitignore|CMakeUserPresets\.json)\$|^$top/\.(vscode|idea)(/|\$)|~\$|\.sw[op]\$|/#[^/]*#\$|/\.#|\.(orig|rej|deb|zip)\$|\.tar\.gz\$" |
   sort > "$work/copied"
 diff "$work/copied" "$work/listed" || { echo "the tarball holds other entries than the sources"; exit 1; }
 grep -qx "$top/src/driver/hdrvue.cc" "$work/listed" || { echo "the tarball lacks the sources"; exit 1; }

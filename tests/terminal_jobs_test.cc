@@ -213,7 +213,7 @@ TEST_F(TerminalJobs, ManyInheritedDescriptors) {
 
 // Ctrl-Z twice, with fg between: each stop restores the terminal mode (its
 // mode, the cursor shown), each fg takes it again.
-TEST_F(TerminalJobs, EveryCtrlZGivesTheTerminalBack) {
+TEST_F(TerminalJobs, EveryCtrlZRestoresTheTerminalMode) {
   Session run({sample_}, Session::setup_of("xterm", nullptr, true));
   ASSERT_TRUE(run.wait_for_text("Dialect")) << run.raw();
   for (int round = 1; round <= 2; ++round) {

@@ -122,7 +122,7 @@ TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
 
 // Every signal whose default action ends a program restores the terminal
 // first, then ends the program by that signal.
-TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
+TEST_F(Terminal, SignalsRestoreTheTerminalModeAndEndTheProgram) {
   struct Case {
     const char* what;
     const char* keys;  // typed, or nullptr to send `signal_number` with kill()
@@ -174,7 +174,7 @@ TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
   }
 }
 
-TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
+TEST_F(Terminal, StopAndContinueSetTheKeyModeAgain) {
   Session run({sample_});
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   kill(run.pid(), SIGSTOP);
@@ -195,7 +195,7 @@ TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
   EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
-TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
+TEST_F(Terminal, CtrlZRestoresTheTerminalModeAndFgResumesTheWait) {
   Session run({sample_}, "xterm", nullptr, /*as_job=*/true);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   ASSERT_FALSE(run.screen().cursor_visible());
@@ -275,12 +275,47 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
 // and the terminal is the other program's: nothing cleared, no waits, the
 // mode never changed.
 TEST_F(Terminal, APipeIsNotAScreen) {
-  Session run({sample_}, with_output(Output::pipe));
-  ASSERT_TRUE(run.wait_exit()) << "waited for a key";
-  EXPECT_EQ(run.exit_status(), 0);
-  EXPECT_EQ(run.piped_output(), kSampleReport);
-  EXPECT_EQ(run.raw(), "");
-  EXPECT_TRUE(same_settings(run.now(), run.before()));
+  for (const Output output : {Output::pipe, Output::socket}) {
+    SCOPED_TRACE(output == Output::pipe ? "a pipe" : "a socket");
+    Session run({sample_}, with_output(output));
+    ASSERT_TRUE(run.wait_exit()) << "waited for a key";
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.piped_output(), kSampleReport);
+    EXPECT_EQ(run.raw(), "");
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
+  }
+}
+
+// On a terminal in an 8-bit locale every line is converted as it is
+// printed and kept to be drawn again: a field name in code page 437 comes
+// out in Latin-1 on its own line, however much was printed before it, and
+// a long name whole.
+TEST_F(Terminal, TextInTheLocalesCharacterSetOnTheScreen) {
+  Bytes header = table_header(3, 89, 3, 7, 0, 97, 1);
+  header[29] = 0x01;  // code page 437
+  put_field(header, 1, "GR\x81N", 'C', 5, 0);  // 0x81 is u with diaeresis
+  put_field(header, 2, "PLAIN", 'N', 3, 0);
+  header.resize(97);
+  header[96] = 0x0D;
+  const std::string table = dir_.write("cp437.dbf", header);
+  RunSetup setup;
+  setup.environment = {"LC_ALL=de_DE.ISO-8859-1"};
+  Session run({table}, setup);
+  ASSERT_TRUE(run.wait_for_text("Dialect             : FoxBase+")) << run.raw();
+  EXPECT_NE(run.raw().find("GR\xfcN" + std::string(13, ' ') + "C"), std::string::npos) << run.raw();
+  EXPECT_NE(run.raw().find("PLAIN" + std::string(12, ' ') + "N"), std::string::npos) << run.raw();
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+
+  const std::string long_name = dir_.path() + "/" + std::string(5000, 'n') + ".dbf";
+  Session missing({long_name}, setup);
+  ASSERT_TRUE(missing.wait_exit());
+  std::string shown = missing.raw();
+  for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+  EXPECT_NE(shown.find("\n" + upper_cased(long_name) + " was not found, please check the filename.\n"),
+            std::string::npos);
 }
 
 // With standard output closed the report has nowhere to go: the run fails
@@ -479,7 +514,7 @@ TEST_F(Terminal, AnErrorMessageSentAwayIsShownOnTheTerminalToo) {
 
 // SIGPIPE while the terminal is held (the message on output not written, to
 // a standard error that nobody reads): the terminal mode is restored first.
-TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
+TEST_F(Terminal, SigpipeRestoresTheTerminalModeFirst) {
   RunSetup setup = with_output(Output::file);
   setup.stdout_path = "/dev/full";
   setup.stderr_to_closed_pipe = true;

@@ -71,14 +71,11 @@ void print_usage() {
   leave_with_status(1);
 }
 
-// The error message for a file that is there but cannot be opened or read (its
-// permissions, a failing disk, a pipe): names it as the not-found message
-// does, with `reason`, or without one the system's text for `error`, then
-// status 1.
-[[noreturn]] void exit_unreadable(const char* shown_name, int error,
-                                   const char* reason = nullptr) {
-  print_error_message("\n%s could not be read: %s.\n", shown_name,
-                reason != nullptr ? reason : std::strerror(error));
+// The error message for a file that is there but cannot be opened or read
+// (its permissions, a failing disk, a pipe): names it as the not-found
+// message does, with `reason`, then status 1.
+[[noreturn]] void exit_unreadable(const char* shown_name, const char* reason) {
+  print_error_message("\n%s could not be read: %s.\n", shown_name, reason);
   leave_with_status(1);
 }
 
@@ -198,7 +195,7 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
     case InputFile::Failure::not_found:
       exit_not_found(shown_name);
     case InputFile::Failure::unreadable:
-      exit_unreadable(shown_name, input.error, input.reason);
+      exit_unreadable(shown_name, input.reason);
   }
   FILE* file = input.stream;
   // The name may name another file by now: the file opened is looked at too.
@@ -257,7 +254,7 @@ void end_report(ReportOutcome outcome, const char* shown_name) {
       print_error_message("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
       leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
-      exit_unreadable(shown_name, outcome.error);
+      exit_unreadable(shown_name, std::strerror(outcome.error));
   }
 }
 

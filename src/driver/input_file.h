@@ -9,13 +9,14 @@ struct InputFile {
   enum class Failure {
     none,        // `stream` is open for binary reading
     not_found,   // nothing there, or a directory or device: no file to report on
-    unreadable,  // a file is there but cannot be read; `error` says why
+    unreadable,  // a file is there but cannot be read; `reason` says why
   };
   FILE* stream;
   Failure failure;
   int error;  // the errno, for Failure::unreadable
-  // The system's own words for why, where they say more than the errno's
-  // text (a file held open by another program); nullptr otherwise.
+  // For Failure::unreadable, why, in the system's words: the errno's text,
+  // or on Windows the system's own message where it says more (a file held
+  // open by another program); nullptr otherwise.
   const char* reason = nullptr;
 };
 

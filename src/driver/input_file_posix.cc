@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/output/descriptor_posix.h"
 
@@ -15,7 +16,10 @@ static_assert(sizeof(off_t) == 8, "off_t must have 64 bits for files past 2 GiB"
 namespace hdrvue {
 namespace {
 
-InputFile failed(InputFile::Failure failure, int error = 0) { return {nullptr, failure, error}; }
+InputFile failed(InputFile::Failure failure, int error = 0) {
+  return {nullptr, failure, error,
+          failure == InputFile::Failure::unreadable ? std::strerror(error) : nullptr};
+}
 
 // What a name gets that stat() cannot look at or open() cannot open: "not
 // found" only when the name names nothing, or a device with no unit behind

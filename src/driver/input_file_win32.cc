@@ -15,6 +15,7 @@ namespace hdrvue {
 namespace {
 
 InputFile failed(InputFile::Failure failure, int error = 0, const char* reason = nullptr) {
+  if (failure == InputFile::Failure::unreadable && reason == nullptr) reason = std::strerror(error);
   return {nullptr, failure, error, reason};
 }
 
