@@ -35,4 +35,11 @@ InputFile open_input(const char* name);
 // `hdrvue orders.dbf >> orders.dbf` would.
 bool is_same_file(FILE* input, FILE* output);
 
+// True when `stream` is open on the file that `name` (UTF-8) names now, one
+// that open_input() would open (a regular file; on Unix also a block
+// device), compared as is_same_file() compares. The name is looked up, not
+// opened, so this answers also for a file that cannot be read; a name that
+// cannot be looked up names no such file.
+bool is_named_file(const char* name, FILE* stream);
+
 }  // namespace hdrvue

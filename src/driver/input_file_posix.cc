@@ -44,6 +44,10 @@ InputFile::Failure failure_for_type(mode_t mode) {
   return InputFile::Failure::not_found;  // a directory or a character device
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 InputFile failed_for_type(InputFile::Failure failure) {
   return failed(failure, failure == InputFile::Failure::unreadable ? ESPIPE : 0);
 }
@@ -92,8 +96,14 @@ InputFile open_input(const char* name) {
 bool is_same_file(FILE* input, FILE* output) {
   struct stat in;
   struct stat out;
-  return fstat(fileno(input), &in) == 0 && fstat(fileno(output), &out) == 0 &&
-         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+  return fstat(fileno(input), &in) == 0 && fstat(fileno(output), &out) == 0 && same_file(in, out);
+}
+
+bool is_named_file(const char* name, FILE* stream) {
+  struct stat named;
+  struct stat opened;
+  return stat(name, &named) == 0 && failure_for_type(named.st_mode) == InputFile::Failure::none &&
+         fstat(fileno(stream), &opened) == 0 && same_file(named, opened);
 }
 
 }  // namespace hdrvue
