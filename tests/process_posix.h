@@ -21,6 +21,10 @@ extern const bool kProgramIsStatic;
 // Whether its C library is glibc, which reads the locales that localedef
 // makes (LOCPATH).
 extern const bool kProgramHasGlibc;
+// Whether a real-time signal the tests send reaches the program as that
+// signal: not where the program alone runs under qemu-user, which passes
+// the host's on to it as others, and its first ones not at all.
+extern const bool kProgramGetsRealTimeSignalsAsSent;
 
 // The command that starts the hdrvue binary (or `binary`) with `arguments`:
 // the binary itself, or the emulator and the binary when it runs under one.

@@ -150,8 +150,10 @@ TEST_F(Terminal, SignalsRestoreTheTerminalModeAndEndTheProgram) {
       {"SIGILL", nullptr, SIGILL},
       {"SIGPOLL", nullptr, SIGPOLL},
       {"SIGPWR", nullptr, SIGPWR},
-      {"the first real-time signal", nullptr, first_real_time_signal},
   };
+  if (kProgramGetsRealTimeSignalsAsSent) {
+    cases.push_back({"the first real-time signal", nullptr, first_real_time_signal});
+  }
   // qemu-user keeps the last real-time signals of the host for itself and
   // cannot pass the program's on.
   if (kProgramEmulator[0] == '\0') cases.push_back({"the last real-time signal", nullptr, SIGRTMAX});
