@@ -6,12 +6,13 @@
 # scrolls the view back as the scroll bar does; keys come through X, to a
 # Wine desktop of the test's own. Needs WINEPREFIX set up for tests, Xvfb,
 # openbox, xdotool and wmctrl.
-#   wine_window_test.sh HDRVUE_EXE CONSOLE_CELLS_EXE [WINE_LOADER]
-# WINE_LOADER is Wine's loader of the programs' width (default: wine).
+#   wine_window_test.sh HDRVUE_EXE CONSOLE_CELLS_EXE WINE_LOADER CONSOLE_LAUNCH_EXE
+# WINE_LOADER is Wine's loader of the programs' width.
 set -eu
 exe=$1
 cells_exe=$2
-wine=${3:-wine}
+wine=$3
+launch_exe=$4
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 xvfb=
@@ -28,6 +29,7 @@ trap cleanup EXIT
 sh "$source/samples/make_samples.sh" "$work"
 cp "$exe" "$work/hdrvue.exe"
 cp "$cells_exe" "$work/console_cells.exe"
+cp "$launch_exe" "$work/console_launch.exe"
 cd "$work"
 failures=0
 run=0
@@ -243,6 +245,43 @@ if wait_for running hdrvue.exe; then
 else
   fail "the error message did not start"
 fi
+
+# A console whose window is hidden, as WshShell.Run with 0 and PowerShell's
+# hidden window style make it, is one nobody sees: the report goes to its
+# file and the run ends with no key waited for, as does an error message
+# alone on such a console. A minimised window (start /min) is seen, on the
+# taskbar: its waits stay, and keys put into its input end them.
+# console_launch.exe ends what still runs after 20 s, with status 124.
+printf '@echo off\r\nhdrvue.exe orders.dbf > hidden.txt\r\n' > hidden.bat
+# launched SHOW SECONDS PROGRAM ARGUMENT...: runs PROGRAM so, in a Wine
+# desktop of its own (the prefix's own can show no window), and sets
+# launch_status from the file console_launch.exe writes.
+launched() {
+  run=$((run + 1))
+  show=$1 seconds=$2 status_file=launch_status_$run
+  shift 2
+  DISPLAY=$display "$wine" explorer "/desktop=hdrvue-launch-$$-$run,1100x620" \
+    console_launch.exe "$show" "$seconds" "$status_file" "$@" </dev/null >/dev/null 2>&1 || true
+  wait_for test -s "$status_file" || true
+  launch_status=$(cat "$status_file" 2>/dev/null || echo none)
+}
+launched hidden 20 cmd /c hidden.bat
+[ "$launch_status" = 0 ] || fail "cmd /c with the report sent to a file, in a hidden window: status $launch_status (124: it waited)"
+grep -q "^Dialect             : FoxBase+$(printf '\r')\$" hidden.txt || fail "no report in the file from a hidden window"
+launched hidden 20 hdrvue.exe missing.dbf
+[ "$launch_status" = 1 ] || fail "an error message alone in a hidden window: status $launch_status (124: it waited)"
+(launched minimised 40 hdrvue.exe orders.ntx; echo "$launch_status" > minimised_status) &
+minimised=$!
+enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1; }
+if wait_for running hdrvue.exe && "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1; then
+  enter down up || fail "no key put into a minimised window"
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait in a minimised window"
+  enter down up || fail "no second key put into a minimised window"
+else
+  fail "no key wait in a minimised window"
+fi
+wait "$minimised"
+[ "$(cat minimised_status 2>/dev/null)" = 0 ] || fail "status $(cat minimised_status 2>/dev/null) after two keys in a minimised window"
 
 if [ "$failures" -ne 0 ]; then
   echo "wine window: $failures failed"

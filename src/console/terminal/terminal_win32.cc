@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "console/text/safe_text.h"
 #include "console/terminal/terminal.h"
@@ -216,6 +217,46 @@ void drop_key_tail() {
   }
 }
 
+// True when someone can see the console window `shown_by`: a window on
+// the screen (minimised too: the taskbar shows it), or one that stands for
+// a terminal showing the console. Windows' pseudo-console (Windows Terminal,
+// VS Code's terminal, OpenSSH's server) gives its programs a hidden window
+// of class PseudoConsoleWindow, and Wine's console in a Unix terminal a
+// message-only window, which has no place on the screen at all. A hidden
+// window of any other kind is one that nobody sees: a console made with
+// the window hidden (STARTF_USESHOWWINDOW and SW_HIDE, as WshShell.Run with
+// 0, PowerShell's and .NET's hidden window style start programs).
+// The window functions are user32's, loaded only here, so that a program
+// with no console window never loads it; where it cannot be loaded the
+// window counts as seen.
+bool is_window_seen(HWND shown_by) {
+  HMODULE user32 = LoadLibraryW(L"user32.dll");
+  if (user32 == nullptr) return true;
+  using IsWindowVisibleFunction = BOOL(WINAPI*)(HWND);
+  using GetClassNameFunction = int(WINAPI*)(HWND, LPWSTR, int);
+  using GetAncestorFunction = HWND(WINAPI*)(HWND, UINT);
+  using GetDesktopWindowFunction = HWND(WINAPI*)();
+  const auto is_visible = reinterpret_cast<IsWindowVisibleFunction>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "IsWindowVisible")));
+  const auto class_name = reinterpret_cast<GetClassNameFunction>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetClassNameW")));
+  const auto ancestor = reinterpret_cast<GetAncestorFunction>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAncestor")));
+  const auto desktop = reinterpret_cast<GetDesktopWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetDesktopWindow")));
+  if (is_visible == nullptr || class_name == nullptr || ancestor == nullptr || desktop == nullptr) {
+    return true;
+  }
+  if (is_visible(shown_by)) return true;
+  wchar_t name[32] = L"";
+  if (class_name(shown_by, name, 32) > 0 && std::wcscmp(name, L"PseudoConsoleWindow") == 0) {
+    return true;
+  }
+  // A top-level window's parent is the desktop; a message-only window's is
+  // the message windows' own root.
+  return ancestor(shown_by, GA_PARENT) != desktop();
+}
+
 }  // namespace
 
 bool console_open() {
@@ -226,10 +267,11 @@ bool console_open() {
   DWORD out_mode = 0;
   // No console (a service, a CI runner, both ends redirected), or one that
   // no window shows (started with CREATE_NO_WINDOW, as the Task Scheduler
-  // and launchers start programs), where nobody can see a screen or press
-  // a key: the program runs as without a console.
+  // and launchers start programs) or whose window is hidden, where nobody
+  // can see a screen or press a key: the program runs as without a console.
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &in_mode) ||
-      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr) {
+      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr ||
+      !is_window_seen(GetConsoleWindow())) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     return true;
