@@ -116,14 +116,16 @@ std::string not_found(const std::string& name) {
 
 // The DOS device names name a device in every folder, with any extension
 // and in any case: nothing to report on, and a read there (a serial port,
-// the console) could wait for ever.
+// the console) could wait for ever. The console's own names get the same
+// answer, here where the program has no console, as in one.
 TEST(WindowsProgram, DeviceNamesAreNoFiles) {
   TempDir dir;
   const std::string in_a_folder = dir.path() + "\\lpt9.idx";
   for (const std::string& name :
        {std::string("NUL.NTX"), std::string("nul.dbf"), std::string("NUL"), std::string("CON.DBF"),
         std::string("COM1.DBF"), std::string("aux.ntx"), std::string("Prn.ndx"),
-        std::string("NUL .DBF"), std::string("com9.tar.dbf"), in_a_folder}) {
+        std::string("NUL .DBF"), std::string("com9.tar.dbf"), in_a_folder, std::string("CONIN$"),
+        std::string("conout$"), std::string("\\\\.\\CONIN$"), std::string("CONIN$.DBF")}) {
     SCOPED_TRACE(name);
     const RunResult run = run_program({name});
     EXPECT_EQ(run.out, not_found(name));
