@@ -246,6 +246,53 @@ else
   fail "the error message did not start"
 fi
 
+# The window resized during each wait, as a user drags its edge: the report
+# and the closing lines are drawn again for the new size (in 30 columns the
+# report's first line runs on to the next row; in 40 the lines each move
+# left only as far as they must, to columns 22 and 9). A key pressed right
+# after a resize ends the wait.
+window cmd /c history.bat
+enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1; }
+# resize COLUMNS ROWS [EVENT...]: the EVENTs of Enter come right after.
+resize() { "$wine" console_cells.exe hdrvue.exe size "$@" </dev/null >/dev/null 2>&1 || fail "the window was not resized to $1 x $2"; }
+if cells_with hdrvue.exe resized.txt "Dialect             : FoxBase+"; then
+  top=$(top_of resized.txt)
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no key wait before the resize"
+  resize 30 24
+  if wait_for sh -c '"$0" console_cells.exe hdrvue.exe </dev/null > "$1" 2>/dev/null && grep -q "^$(($2 + 2))| 2024|\$" "$1"' \
+       "$wine" resized.txt "$top"; then
+    [ "$(window_of resized.txt)" = "0 $top 29 $((top + 23))" ] || fail "the window is not 30 x 24: $(window_of resized.txt)"
+    [ -z "$(text resized.txt "$top")" ] || fail "the report drawn again does not start on a cleared window"
+    [ "$(text resized.txt $((top + 1)))" = "Date of last update : March 7," ] || fail "the report's first line in 30 columns"
+    grep -q "^[0-9]*|Dialect             : FoxBase+|\$" resized.txt || fail "the report's last line in 30 columns"
+  else
+    fail "the report was not drawn again for a resized window"; show resized.txt
+  fi
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no key wait after the resize"
+  enter down up
+  # In 30 columns the closing lines do not fit: they run on from column 30.
+  if cells_with hdrvue.exe resized.txt "Utility by"; then
+    "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait before the resize"
+    resize 40 20
+    if cells_with hdrvue.exe resized.txt "|                     A Little Utility by|"; then
+      [ "$(text resized.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a window resized to 40 columns"
+      [ "$(text resized.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a window resized to 40 columns"
+      blank_but resized.txt "$top" "$((top + 19))" "$((top + 9)),$((top + 10))" || fail "the resized window holds more than the two lines"
+      [ "$failures" = 0 ] || show resized.txt
+    else
+      fail "the closing lines were not drawn again for a resized window"; show resized.txt
+    fi
+    resize 44 20 down up
+    wait_for ended hdrvue.exe || fail "a key right after a resize did not end the closing screen"
+  else
+    fail "no closing screen after a resize"; show resized.txt
+  fi
+  press console_cells.exe x
+  wait_for exited || fail "the resized window did not close"
+else
+  fail "no report before a resize"; show resized.txt
+fi
+
 # A console whose window is hidden, as WshShell.Run with 0 and PowerShell's
 # hidden window style make it, is one nobody sees: the report goes to its
 # file and the run ends with no key waited for, as does an error message
@@ -272,7 +319,6 @@ launched hidden 20 hdrvue.exe missing.dbf
 [ "$launch_status" = 1 ] || fail "an error message alone in a hidden window: status $launch_status (124: it waited)"
 (launched minimised 40 hdrvue.exe orders.ntx; echo "$launch_status" > minimised_status) &
 minimised=$!
-enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1; }
 if wait_for running hdrvue.exe && "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1; then
   enter down up || fail "no key put into a minimised window"
   "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait in a minimised window"

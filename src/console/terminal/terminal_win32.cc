@@ -196,16 +196,34 @@ bool is_new_press(const INPUT_RECORD& record) {
 
 // Takes every input event already waiting, none of them a key press to go
 // on with, noting the keys that go down and up in them: a key let go
-// there may be pressed again in the next wait.
-void drop_waiting_input() {
+// there may be pressed again in the next wait. True when the window was
+// resized meanwhile.
+bool drop_waiting_input() {
+  bool resized = false;
   DWORD waiting = 0;
   while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
     INPUT_RECORD records[64];
     DWORD count = 0;
-    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) return;
-    for (DWORD i = 0; i < count; ++i) is_new_press(records[i]);
+    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) break;
+    for (DWORD i = 0; i < count; ++i) {
+      is_new_press(records[i]);
+      resized |= records[i].EventType == WINDOW_BUFFER_SIZE_EVENT;
+    }
   }
+  return resized;
 }
+
+// Whether the last key wait ended for a redraw: the wait begun next is the
+// same wait, begun again, and keeps what was typed since. Used by the main
+// thread only.
+bool wait_resumed = false;
+
+// The size of the window when the screen was last cleared to be drawn.
+// Wine sends a resize event for every change of the buffer's size, even to
+// the size it has: only a window whose size has changed since is drawn
+// again. Used by the main thread only.
+int drawn_rows = 0;
+int drawn_columns = 0;
 
 // Drops every input event that arrives within the tail time after a key
 // press began: it is part of that key press, not the next one.
@@ -287,11 +305,12 @@ bool console_open() {
 
   AcquireSRWLockExclusive(&hold_lock);
   // No echo and no line editing, keys as key events, not escape sequences;
-  // Ctrl+C stays a signal, not a key.
+  // Ctrl+C stays a signal, not a key. A resized window sends an event of
+  // its own, so that the screen can be drawn again for its new size.
   const DWORD key_mode =
       (in_mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-      ENABLE_PROCESSED_INPUT;
+      ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
   SetConsoleMode(input, key_mode);
   // Line feeds move to the next line whatever mode the console was left in.
   // No escape sequences are needed: bold is an attribute of the console.
@@ -336,6 +355,8 @@ void console_clear_screen() {
     FillConsoleOutputCharacterW(screen, L' ', cells, start, &done);
     FillConsoleOutputAttribute(screen, saved_attributes, cells, start, &done);
     SetConsoleCursorPosition(screen, COORD{shown.Left, shown.Top});
+    drawn_rows = shown.Bottom - shown.Top + 1;
+    drawn_columns = shown.Right - shown.Left + 1;
   });
 }
 
@@ -369,15 +390,36 @@ void console_write_text(const char* text) {
   });
 }
 
+namespace {
+
+// True when the window has another size than when the screen was drawn.
+bool is_resized() {
+  const WindowSize now = console_window_size();
+  return now.rows != drawn_rows || now.columns != drawn_columns;
+}
+
+}  // namespace
+
 KeyWait console_wait_key() {
   if (!have_console()) return KeyWait::no_console;
   // Keys typed before the wait (Enter pressed again after the command, keys
-  // pressed while the report was written) are not an answer to it.
-  drop_waiting_input();
+  // pressed while the report was written) are not an answer to it; those
+  // typed after a redraw are. A resize among them (the window resized
+  // while the screen was drawn) draws the screen again.
+  const bool resumed = wait_resumed;
+  wait_resumed = false;
+  if (!resumed && drop_waiting_input() && is_resized()) {
+    wait_resumed = true;
+    return KeyWait::redraw;
+  }
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::lost;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && is_resized()) {
+      wait_resumed = true;
+      return KeyWait::redraw;
+    }
     if (is_new_press(record)) {
       drop_key_tail();
       return KeyWait::pressed;
@@ -401,8 +443,11 @@ WindowSize console_window_size() {
 void console_hold_window() {
   if (!have_console()) return;
   // Only this program on the console: its window goes when the program does.
+  // A resize meanwhile leaves the message where it is: the wait goes on.
   DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) console_wait_key();
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  while (console_wait_key() == KeyWait::redraw) {
+  }
 }
 
 }  // namespace hdrvue
