@@ -1,7 +1,7 @@
 // libFuzzer target: the table report on any bytes.
+#include "driver/memory.h"
 #include "fuzz_support.h"
 #include "table/table_header.h"
-#include "driver/memory.h"
 #include "table/table_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

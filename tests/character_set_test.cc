@@ -29,6 +29,8 @@ TEST(CharacterSet, ToldByTheLocalesName) {
       {"en_US", false, CharacterSet::utf8},
       {"de_DE@euro", false, CharacterSet::utf8},
       {"en_US.", false, CharacterSet::utf8},
+      // Longer than any name compared: never mistaken for one.
+      {"en_US.UTF-8-AND-MORE-THAN-SIXTEEN", true, CharacterSet::ascii},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name == nullptr ? "unset" : c.name);

@@ -1,4 +1,5 @@
 #include "table/field_name.h"
+#include "table/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(CodePageOfMark, NamesThePagesOfTheLanguageDrivers) {
     SCOPED_TRACE(c.mark);
     const CodePage* page = code_page_of_mark(static_cast<std::uint8_t>(c.mark));
     ASSERT_NE(page, nullptr);
-    EXPECT_STREQ(code_page_name(*page), c.page);
+    EXPECT_STREQ(page->name, c.page);
   }
   // 0 is what dBase III, Clipper and FoxBase+ write; 0xF0 is python-dbf's
   // own mark for UTF-8; 0x68 and 0x69 are Kamenicky and Mazovia, which no
@@ -52,7 +53,7 @@ TEST(CodePageOfTable, NeedsAHeaderThatHoldsByte29) {
   header[29] = 0x03;
   EXPECT_EQ(code_page_of_table(header.data(), 29), nullptr);
   ASSERT_NE(code_page_of_table(header.data(), 30), nullptr);
-  EXPECT_STREQ(code_page_name(*code_page_of_table(header.data(), 30)), "cp1252");
+  EXPECT_STREQ(code_page_of_table(header.data(), 30)->name, "cp1252");
   header[29] = 0;
   EXPECT_EQ(code_page_of_table(header.data(), 30), nullptr);
 }

@@ -167,18 +167,25 @@ TEST(IndexReport, EveryTruncationOfAValidIndex) {
 TEST(HasPrintablePair, LooksAtOffsetAndOffsetPlusTwo) {
   for (int middle : {0x00, 0x1b, int{'x'}, 0xFF}) {
     SCOPED_TRACE(middle);
-    const Bytes image = {' ', static_cast<std::uint8_t>(middle), '~'};
-    FILE* stream = stream_of(image);
-    EXPECT_TRUE(has_printable_pair(stream, 0));
-    EXPECT_FALSE(has_printable_pair(stream, 1));  // the third byte is past the end
-    std::fclose(stream);
+    const Bytes image = {' ', static_cast<std::uint8_t>(middle), '~', 'A', 'A'};
+    EXPECT_TRUE(has_printable_pair(image.data(), 3, 0));
+    EXPECT_FALSE(has_printable_pair(image.data(), 3, 1));  // the third byte is past the end
   }
   for (int edge : {0x1F, 0x7F, 0x80}) {
     SCOPED_TRACE(edge);
-    FILE* stream = stream_of({static_cast<std::uint8_t>(edge), 'A', 'A'});
-    EXPECT_FALSE(has_printable_pair(stream, 0));
-    std::fclose(stream);
+    const Bytes image = {static_cast<std::uint8_t>(edge), 'A', 'A'};
+    EXPECT_FALSE(has_printable_pair(image.data(), image.size(), 0));
   }
+}
+
+// Past the bytes read there is nothing, not a zero byte: a short key cut at
+// its padding is no key.
+TEST(HasShortKey, NeedsItsZeroByteInTheBytesRead) {
+  const Bytes image = {'A', 0, 0, 'A', 'B', 0};
+  EXPECT_TRUE(has_short_key(image.data(), 3, 0));
+  EXPECT_FALSE(has_short_key(image.data(), 2, 0));
+  EXPECT_TRUE(has_short_key(image.data(), 6, 3));
+  EXPECT_FALSE(has_short_key(image.data(), 5, 3));
 }
 
 }  // namespace

@@ -11,14 +11,110 @@
 # binary taken out with rpm2cpio run under its qemu) and both zips
 # (contents, line ends, the exe's machine, DLLs, version resource and
 # manifest).
-#   package_test.sh SOURCE_DIR RELEASE_DIR
+#   package_test.sh SOURCE_DIR RELEASE_DIR [KEYS_DIR [UNSIGNED_DIR]]
+# With KEYS_DIR, RELEASE_DIR is a release signed with the throwaway keys in
+# it, and the test also checks what a user checks and what apt and dnf
+# check: each signature is good, made at the commit's time, and fails with
+# another key; apt takes the .deb of each architecture from the release as
+# a repository, dnf the RPM of each machine, and both refuse a release
+# with one byte changed; both hdrvue.exe carry an Authenticode signature
+# that osslsigncode verifies against the certificate and not another; no
+# secret of the keys is in the release; and tools/release.sh refuses, before
+# it builds anything, a key made after the commit, a key it cannot sign
+# with, and a wrong password. UNSIGNED_DIR, a release of the same commit
+# made without keys, holds the same files but the signatures and the
+# repositories, the same bytes but for the signatures.
+#   package_test.sh --keys KEYS_DIR
+# makes those throwaway keys in KEYS_DIR (new or empty): gnupg/, a GNUPGHOME
+# with the release key, a primary key that certifies and a subkey that
+# signs, both made long before any commit; codesign.p12, a self-signed
+# code-signing certificate and its key, valid from long before any commit,
+# and codesign.pem, the certificate alone; another key, made now, in
+# other-gnupg/ and as other.gpg, and another certificate, other.pem; and
+# env, the variables tools/release.sh reads, for `. KEYS_DIR/env`.
 set -eu
+fail() { echo "package: $*"; exit 1; }
+if [ "${1:-}" = --keys ]; then
+  [ $# -eq 2 ] || fail "usage: package_test.sh --keys KEYS_DIR"
+  mkdir -p "$2"
+  keys=$(cd "$2" && pwd)
+  [ -z "$(ls -A "$keys")" ] || fail "$keys is not empty"
+  mkdir -m 700 "$keys/gnupg" "$keys/other-gnupg" "$keys/ca"
+  # 2000-01-01 00:00:00 UTC: the keys can sign at the time of any commit.
+  long_ago=946684800
+  newkey() {  # GNUPGHOME USER_ID [gpg options...]: prints the new key's fingerprint
+    home=$1 uid=$2
+    shift 2
+    gpg --homedir "$home" --batch --passphrase '' "$@" --quick-gen-key "$uid" rsa3072 cert never 2>>"$keys/gpg.log"
+    gpg --homedir "$home" --with-colons --list-keys "$uid" 2>>"$keys/gpg.log" | awk -F: '$1 == "fpr" { print $10; exit }'
+  }
+  release_key=$(newkey "$keys/gnupg" 'hdrvue test release <release@hdrvue.invalid>' --faked-system-time "$long_ago!")
+  gpg --homedir "$keys/gnupg" --batch --passphrase '' --faked-system-time "$long_ago!" \
+    --quick-add-key "$release_key" rsa3072 sign never 2>>"$keys/gpg.log"
+  other_key=$(newkey "$keys/other-gnupg" 'another key <other@hdrvue.invalid>')
+  gpg --homedir "$keys/other-gnupg" --batch --passphrase '' --quick-add-key "$other_key" rsa3072 sign never 2>>"$keys/gpg.log"
+  gpg --homedir "$keys/other-gnupg" --export "$other_key" > "$keys/other.gpg"
+  gpg --homedir "$keys/other-gnupg" --armor --export "$other_key" > "$keys/other.asc"
+
+  # OpenSSL 3.0's req -x509 starts a certificate now; its ca command takes
+  # any start date.
+  cat > "$keys/ca/ca.cnf" <<CNF
+[ca]
+default_ca = throwaway
+[throwaway]
+database = $keys/ca/index.txt
+serial = $keys/ca/serial
+new_certs_dir = $keys/ca
+default_md = sha256
+policy = any_name
+unique_subject = no
+[any_name]
+commonName = supplied
+[req]
+distinguished_name = name
+prompt = no
+[name]
+CN = hdrvue test code signing
+[code_signing]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning
+subjectKeyIdentifier = hash
+CNF
+  : > "$keys/ca/index.txt"
+  echo 01 > "$keys/ca/serial"
+  openssl req -new -newkey rsa:3072 -nodes -keyout "$keys/ca/key.pem" -config "$keys/ca/ca.cnf" \
+    -out "$keys/ca/request.pem" 2>>"$keys/openssl.log"
+  openssl ca -batch -config "$keys/ca/ca.cnf" -selfsign -keyfile "$keys/ca/key.pem" -in "$keys/ca/request.pem" \
+    -startdate 20000101000000Z -enddate 20991231235959Z -extensions code_signing -notext \
+    -out "$keys/codesign.pem" 2>>"$keys/openssl.log"
+  # A password with spaces and the shell's own characters, different on
+  # every run, so that the test can look for it where it must not be.
+  password="hdrvue test \$HOME \"\`; $(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+  printf '%s\n' "$password" | openssl pkcs12 -export -inkey "$keys/ca/key.pem" -in "$keys/codesign.pem" \
+    -name 'hdrvue test code signing' -passout stdin -out "$keys/codesign.p12"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/ca/other-key.pem" -out "$keys/other.pem" -days 2 \
+    -subj '/CN=another certificate' -addext extendedKeyUsage=codeSigning 2>>"$keys/openssl.log"
+  rm -r "$keys/ca"
+  {
+    echo "GNUPGHOME='$keys/gnupg'"
+    echo "HDRVUE_SIGNING_KEY=$release_key"
+    echo "HDRVUE_CODESIGN_PKCS12='$keys/codesign.p12'"
+    printf "HDRVUE_CODESIGN_PASSWORD='%s'\n" "$password"
+    echo "export GNUPGHOME HDRVUE_SIGNING_KEY HDRVUE_CODESIGN_PKCS12 HDRVUE_CODESIGN_PASSWORD"
+  } > "$keys/env"
+  exit 0
+fi
+[ $# -ge 2 ] && [ $# -le 4 ] || fail "usage: package_test.sh SOURCE_DIR RELEASE_DIR [KEYS_DIR [UNSIGNED_DIR]]"
 source=$(cd "$1" && pwd)
 release=$(cd "$2" && pwd)
+keys=
+[ $# -lt 3 ] || keys=$(cd "$3" && pwd)
+unsigned=
+[ $# -lt 4 ] || unsigned=$(cd "$4" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
-fail() { echo "package: $*"; exit 1; }
 # The man page as the build makes it: the version in its footer.
 sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
 
@@ -34,11 +130,20 @@ sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
     echo "hdrvue-${version}-linux-$arch.tar.gz"
   done < "$work/linux-targets"
   for machine in x86_64 aarch64 ppc64le s390x; do echo "hdrvue-${version}-1.$machine.rpm"; done
-} | LC_ALL=C sort > "$work/names"
-[ "$(grep -c '\.deb$' "$work/names")" -eq 10 ] || fail "not the ten Debian architectures: $(cat "$work/linux-targets")"
+} | LC_ALL=C sort > "$work/unsigned-names"
+[ "$(grep -c '\.deb$' "$work/unsigned-names")" -eq 10 ] || fail "not the ten Debian architectures: $(cat "$work/linux-targets")"
+# What a signing key adds: the signature of SHA256SUMS, the public key for
+# apt and for rpm, the apt repository's index and the dnf repository.
+printf '%s\n' SHA256SUMS.asc hdrvue-archive-keyring.gpg hdrvue.asc Packages Packages.gz Release InRelease \
+  Release.gpg hdrvue.repo repodata | LC_ALL=C sort > "$work/signing-names"
+if [ -n "$keys" ]; then
+  LC_ALL=C sort -m "$work/unsigned-names" "$work/signing-names" > "$work/names"
+else
+  cp "$work/unsigned-names" "$work/names"
+fi
 (cd "$release" && ls -A | LC_ALL=C sort) | diff "$work/names" - || fail "$release holds other files than these"
 (cd "$release" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not verify"
-grep -vx SHA256SUMS "$work/names" > "$work/summed"
+grep -vx SHA256SUMS "$work/unsigned-names" > "$work/summed"
 awk '{ print $2 }' "$release/SHA256SUMS" | LC_ALL=C sort | diff "$work/summed" - ||
   fail "SHA256SUMS does not name each of the other files once"
 echo "SHA256SUMS: ok"
@@ -181,8 +286,10 @@ LIST
 done 3< "$work/linux-targets"
 
 # The RPMs: the program, the man page, the docs and the licence marked as
-# one; rpmlint finds nothing but what every static, unsigned package gets;
+# one; rpmlint finds nothing but what every static package gets, and an
+# unsigned one, or one signed with a key the machine's rpm does not know;
 # the binary rpm2cpio takes out is the .deb's and runs under its qemu.
+if [ -n "$keys" ]; then rpmlint_allowed=unknown-key; else rpmlint_allowed=no-signature; fi
 for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
   machine=${pair%%:*}
   arch=${pair#*:}
@@ -190,9 +297,9 @@ for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
   mkdir "$work/rpm-$arch"
   cp "$release/$name" "$work/rpm-$arch/"
   rpm=$work/rpm-$arch/$name
-  [ "$(rpm -qp --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")" = "hdrvue $version 1 $machine MIT" ] ||
-    fail "$name: $(rpm -qp --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")"
-  rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" \
+  [ "$(rpm -qp --nosignature --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")" = "hdrvue $version 1 $machine MIT" ] ||
+    fail "$name: $(rpm -qp --nosignature --qf '%{NAME} %{VERSION} %{RELEASE} %{ARCH} %{LICENSE}' "$rpm")"
+  rpm -qp --nosignature --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" \
     > "$work/contents"
   cat > "$work/expected" <<LIST
 -rwxr-xr-x root/root  /usr/bin/hdrvue
@@ -201,9 +308,9 @@ drwxr-xr-x root/root  /usr/share/licenses/hdrvue
 -rw-r--r-- root/root d /usr/share/man/man1/hdrvue.1.gz
 LIST
   diff "$work/expected" "$work/contents" || fail "$name holds other files than these"
-  [ "$(rpm -qp --requires "$rpm" | grep -vc '^rpmlib(')" -eq 0 ] || fail "$name requires $(rpm -qp --requires "$rpm")"
+  [ "$(rpm -qp --nosignature --requires "$rpm" | grep -vc '^rpmlib(')" -eq 0 ] || fail "$name requires $(rpm -qp --nosignature --requires "$rpm")"
   (cd "$work/rpm-$arch" && rpmlint "$name" > rpmlint.out 2>&1) || true
-  grep -E '^[^ ]+: E: ' "$work/rpm-$arch/rpmlint.out" | grep -vE ': E: (statically-linked-binary|no-signature)( |$)' &&
+  grep -E '^[^ ]+: E: ' "$work/rpm-$arch/rpmlint.out" | grep -vE ": E: (statically-linked-binary|$rpmlint_allowed)( |\$)" &&
     fail "rpmlint finds errors in $name"
   grep -q ' 0 specfiles checked' "$work/rpm-$arch/rpmlint.out" || fail "rpmlint did not check $name: $(tail -3 "$work/rpm-$arch/rpmlint.out")"
   (cd "$work/rpm-$arch" && rpm2cpio "$name" | cpio -idm --quiet)
@@ -307,3 +414,326 @@ PY
   fi
   echo "zip: ok ($(basename "$zip"))"
 done
+
+# What follows checks a signed release (KEYS_DIR given).
+[ -n "$keys" ] || exit 0
+. "$keys/env"
+release_key=$HDRVUE_SIGNING_KEY
+password=$HDRVUE_CODESIGN_PASSWORD
+other_key=$(gpg --homedir "$keys/other-gnupg" --with-colons --list-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+epoch=$(git -C "$source" log -1 --format=%ct) || fail "$source is not the git checkout the release was made from"
+altered() {  # FILE [TEXT]: changes one bit of FILE, in the byte after TEXT or else in the middle
+  python3 - "$@" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = len(data) // 2
+if len(sys.argv) > 2:
+    found = data.find(sys.argv[2].encode())
+    if found < 0:
+        sys.exit(f"{sys.argv[1]} holds no {sys.argv[2]}")
+    at = found + len(sys.argv[2])
+data[at] ^= 0x01
+open(sys.argv[1], "wb").write(data)
+PY
+}
+
+# The public key, once binary for apt and once armored: the release key
+# alone, and no secret part of it. Nor does any file hold the certificate's
+# private key or its password.
+mkdir -m 700 "$work/gnupg"
+gpg --homedir "$work/gnupg" --with-colons --show-keys "$release/hdrvue-archive-keyring.gpg" 2>/dev/null > "$work/shown"
+[ "$(awk -F: '$1 == "pub"' "$work/shown" | wc -l)" -eq 1 ] || fail "hdrvue-archive-keyring.gpg holds other keys than one"
+[ "$(awk -F: '$1 == "fpr" { print $10; exit }' "$work/shown")" = "$release_key" ] ||
+  fail "hdrvue-archive-keyring.gpg holds another key than $release_key"
+gpg --homedir "$work/gnupg" --dearmor < "$release/hdrvue.asc" | cmp -s - "$release/hdrvue-archive-keyring.gpg" ||
+  fail "hdrvue.asc is not hdrvue-archive-keyring.gpg armored"
+for file in hdrvue-archive-keyring.gpg hdrvue.asc; do
+  gpg --homedir "$work/gnupg" --list-packets "$release/$file" 2>/dev/null | grep -qi 'secret' && fail "$file holds a secret key"
+done
+printf '%s\n' "$password" | openssl pkcs12 -in "$HDRVUE_CODESIGN_PKCS12" -passin stdin -nocerts -nodes 2>/dev/null |
+  openssl pkey -outform DER > "$work/codesign-key.der"
+python3 - "$release" "$password" "$HDRVUE_CODESIGN_PKCS12" "$work/codesign-key.der" <<'PY' || fail "a release file holds a secret"
+import os, sys
+release, password = sys.argv[1:3]
+secrets = {"the password": password.encode(), "the PKCS#12 file": open(sys.argv[3], "rb").read(),
+           "the certificate's private key": open(sys.argv[4], "rb").read(), "a PEM private key": b"PRIVATE KEY-----"}
+for folder, _, files in os.walk(release):
+    for name in files:
+        data = open(os.path.join(folder, name), "rb").read()
+        for what, secret in secrets.items():
+            if len(secret) > 10 and secret in data:
+                sys.exit(f"{name} holds {what}")
+PY
+echo "keys: ok (hdrvue-archive-keyring.gpg, hdrvue.asc, no secrets)"
+
+# Each OpenPGP signature: good with the release's key, made at the
+# commit's time, and bad with another key, or with one byte changed of
+# what it signs (the byte after the text named). InRelease signs its own
+# text.
+verified() {  # KEYRING SIGNATURE [FILE]
+  gpgv --homedir "$work/gnupg" --status-fd 1 --keyring "$@" 2>/dev/null
+}
+while read -r signature signed after <&3; do
+  [ "$signed" != - ] || signed=
+  verified "$release/hdrvue-archive-keyring.gpg" "$release/$signature" ${signed:+"$release/$signed"} > "$work/status" ||
+    fail "$signature does not verify with the release's key"
+  [ "$(awk '$2 == "VALIDSIG" { print $5, $NF }' "$work/status")" = "$epoch $release_key" ] ||
+    fail "$signature is not $release_key's signature made at the commit's time ($epoch): $(grep VALIDSIG "$work/status")"
+  verified "$keys/other.gpg" "$release/$signature" ${signed:+"$release/$signed"} >/dev/null &&
+    fail "$signature verifies with another key"
+  cp "$release/${signed:-$signature}" "$work/changed"
+  altered "$work/changed" "$after"
+  if [ -n "$signed" ]; then
+    verified "$release/hdrvue-archive-keyring.gpg" "$release/$signature" "$work/changed" >/dev/null &&
+      fail "$signature verifies $signed with a byte changed"
+  else
+    verified "$release/hdrvue-archive-keyring.gpg" "$work/changed" >/dev/null && fail "$signature verifies with a byte changed"
+  fi
+  echo "signature: ok ($signature)"
+done 3<<LIST
+SHA256SUMS.asc SHA256SUMS hdrvue
+Release.gpg Release Date:
+InRelease - Date:
+repodata/repomd.xml.asc repodata/repomd.xml <revision>
+LIST
+
+# Each RPM: its signature is good with the release's key imported into an
+# rpm database of its own, made at the commit's time, and not good with
+# another key.
+commit_date=$(date -u -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
+for key in release other; do
+  if [ $key = release ]; then armored=$release/hdrvue.asc; else armored=$keys/other.asc; fi
+  rpmkeys --root "$work/rpmdb-$key" --import "$armored" || fail "rpmkeys does not import the $key key"
+done
+for machine in x86_64 aarch64 ppc64le s390x; do
+  rpm=$release/hdrvue-${version}-1.$machine.rpm
+  rpmkeys --root "$work/rpmdb-release" --checksig "$rpm" > "$work/checksig" 2>&1 &&
+    [ "$(cat "$work/checksig")" = "$rpm: digests signatures OK" ] || fail "rpmkeys --checksig: $(cat "$work/checksig")"
+  rpmkeys --root "$work/rpmdb-other" --checksig "$rpm" >/dev/null 2>&1 && fail "${rpm##*/} verifies with another key"
+  signature=$(TZ=UTC LC_ALL=C rpm -qp --nosignature --qf '%|RSAHEADER?{%{RSAHEADER:pgpsig}}:{%{DSAHEADER:pgpsig}}|' "$rpm")
+  case $signature in
+    *", $commit_date, Key ID "*) ;;
+    *) fail "${rpm##*/} is not signed at the commit's time ($commit_date): $signature" ;;
+  esac
+  echo "rpm signature: ok (${rpm##*/})"
+done
+
+# Both exes: an Authenticode signature (SHA-256, made at the commit's time)
+# that osslsigncode verifies with the certificate, and not with another
+# certificate, nor with one byte of the program changed.
+signing_time="Signing time: $(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y') GMT"
+for width in win64 win32; do
+  exe=$work/$width.exe
+  osslsigncode verify -in "$exe" -CAfile "$keys/codesign.pem" > "$work/verify" 2>&1 ||
+    { cat "$work/verify"; fail "the $width hdrvue.exe does not verify with the certificate"; }
+  grep -q '^Signature verification: ok$' "$work/verify" || fail "the $width hdrvue.exe: $(tail -3 "$work/verify")"
+  grep -q "^Message digest algorithm  : SHA256" "$work/verify" || fail "the $width hdrvue.exe is not signed with SHA-256"
+  grep -qF "$signing_time" "$work/verify" || fail "the $width hdrvue.exe is not signed at the commit's time: $(grep 'Signing time' "$work/verify")"
+  osslsigncode verify -in "$exe" -CAfile "$keys/other.pem" >/dev/null 2>&1 &&
+    fail "the $width hdrvue.exe verifies with another certificate"
+  cp "$exe" "$work/changed.exe"
+  altered "$work/changed.exe"
+  osslsigncode verify -in "$work/changed.exe" -CAfile "$keys/codesign.pem" >/dev/null 2>&1 &&
+    fail "the $width hdrvue.exe verifies with a byte changed"
+  echo "exe signature: ok ($width)"
+done
+
+# apt, on a root of its own with none of the machine's configuration,
+# sources or keys: the release as its one source, in the sources line the
+# README gives, checked with the keyring given.
+apt_download() {  # ARCH REPOSITORY KEYRING: apt-get update and download hdrvue:ARCH as a machine of ARCH does
+  apt=$work/apt
+  rm -rf "$apt"
+  mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/none" "$apt/download"
+  cat > "$apt/apt.conf" <<CONF
+Dir::State "$apt/state";
+Dir::State::status "/dev/null";
+Dir::Cache "$apt/cache";
+Dir::Etc::main "/dev/null";
+Dir::Etc::parts "$apt/none";
+Dir::Etc::sourcelist "$apt/sources.list";
+Dir::Etc::sourceparts "$apt/none";
+Dir::Etc::preferences "/dev/null";
+Dir::Etc::preferencesparts "$apt/none";
+Dir::Etc::trusted "/dev/null";
+Dir::Etc::trustedparts "$apt/none";
+Debug::NoLocking "true";
+APT::Architecture "$1";
+APT::Architectures { "$1"; };
+APT::Sandbox::User "root";
+CONF
+  echo "deb [signed-by=$3] file:$2/ ./" > "$apt/sources.list"
+  APT_CONFIG=$apt/apt.conf apt-get update > "$apt/log" 2>&1 &&
+    (cd "$apt/download" && APT_CONFIG=$apt/apt.conf apt-get download "hdrvue:$1") >> "$apt/log" 2>&1
+}
+while read -r arch _ _ <&3; do
+  deb=hdrvue_${version}-1_$arch.deb
+  apt_download "$arch" "$release" "$release/hdrvue-archive-keyring.gpg" ||
+    { cat "$work/apt/log"; fail "apt does not take the $arch .deb from the release"; }
+  grep -E '^(W|E):' "$work/apt/log" && fail "apt warns about the release as a repository for $arch"
+  [ "$(ls "$work/apt/download")" = "$deb" ] && cmp -s "$work/apt/download/$deb" "$release/$deb" ||
+    fail "apt downloads other files than $deb: $(ls "$work/apt/download")"
+  echo "apt: ok ($arch)"
+done 3< "$work/linux-targets"
+# The repository with one byte changed, in what apt reads or with another
+# key, and what apt says when it refuses.
+while read -r change file words <&3; do
+  rm -rf "$work/changed"
+  mkdir "$work/changed"
+  (cd "$release" && cp Packages Packages.gz Release InRelease Release.gpg "hdrvue_${version}-1_amd64.deb" "$work/changed/")
+  keyring=$release/hdrvue-archive-keyring.gpg
+  case $change in
+    alter) altered "$work/changed/$file" ;;
+    alter-text) altered "$work/changed/$file" Date: ;;
+    alone) rm "$work/changed/InRelease" ;;
+    alone-alter-text) rm "$work/changed/InRelease"; altered "$work/changed/$file" Date: ;;
+    key) keyring=$keys/other.gpg ;;
+  esac
+  if [ "$words" = - ]; then
+    apt_download amd64 "$work/changed" "$keyring" || { cat "$work/apt/log"; fail "apt refuses the release ($change $file)"; }
+  else
+    apt_download amd64 "$work/changed" "$keyring" && fail "apt takes the release ($change $file)"
+    grep -q "$words" "$work/apt/log" || { cat "$work/apt/log"; fail "apt refuses the release ($change $file) for another reason"; }
+  fi
+done 3<<LIST
+alter hdrvue_${version}-1_amd64.deb Hash Sum mismatch
+alter Packages.gz Hash Sum mismatch
+alter Packages Hash Sum mismatch
+alter-text InRelease BADSIG
+alone InRelease -
+alone-alter-text Release BADSIG
+key - NO_PUBKEY
+LIST
+echo "apt: ok (refuses a changed .deb, Packages, InRelease and Release, and another key)"
+
+# dnf, into an empty root, with the release's hdrvue.repo as shipped (the
+# site put in) as its one repository: gpgcheck and repo_gpgcheck on.
+cmp -s "$release/hdrvue.repo" "$source/packaging/hdrvue.repo" || fail "hdrvue.repo is not packaging/hdrvue.repo"
+dnf_install() {  # MACHINE REPOSITORY [KEY]: dnf installs hdrvue as on a machine of MACHINE
+  dnf=$work/dnf
+  rm -rf "$dnf"
+  mkdir -p "$dnf/repos" "$dnf/root" "$dnf/cache"
+  printf '[main]\n' > "$dnf/dnf.conf"
+  sed "s|https://SITE/PATH/|file://$2/|" "$release/hdrvue.repo" > "$dnf/repos/hdrvue.repo"
+  [ $# -lt 3 ] || sed -i "s|^gpgkey=.*|gpgkey=file://$3|" "$dnf/repos/hdrvue.repo"
+  dnf -y --config="$dnf/dnf.conf" --installroot="$dnf/root" --setopt=reposdir="$dnf/repos" \
+    --setopt=cachedir="$dnf/cache" --noplugins --releasever=40 --forcearch="$1" install hdrvue > "$dnf/log" 2>&1
+}
+for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
+  machine=${pair%%:*}
+  arch=${pair#*:}
+  dnf_install "$machine" "$release" || { cat "$work/dnf/log"; fail "dnf does not install the $machine RPM from the release"; }
+  cmp -s "$work/dnf/root/usr/bin/hdrvue" "$work/rpm-$arch/usr/bin/hdrvue" ||
+    fail "dnf installs another program than the $machine RPM's"
+  echo "dnf: ok ($machine)"
+done
+# The repository with one byte changed, or another key, or an RPM without
+# its signature in an index signed anew, and what dnf says when it refuses.
+rpm=hdrvue-${version}-1.x86_64.rpm
+while read -r change file words <&3; do
+  rm -rf "$work/changed"
+  mkdir "$work/changed"
+  cp -R "$release/repodata" "$release/hdrvue.asc" "$release/$rpm" "$work/changed/"
+  key=$release/hdrvue.asc
+  case $change in
+    alter) altered "$work/changed/$file" ;;
+    alter-text) altered "$work/changed/$file" '<revision>' ;;
+    key) key=$keys/other.asc ;;
+    unsigned)
+      rpmsign --delsign "$work/changed/$rpm" >/dev/null
+      touch -d "@$epoch" "$work/changed/$rpm"
+      rm -r "$work/changed/repodata"
+      createrepo_c --quiet --no-database "$work/changed"
+      gpg --batch --armor --detach-sign --local-user "$release_key" "$work/changed/repodata/repomd.xml" 2>/dev/null
+      ;;
+  esac
+  dnf_install x86_64 "$work/changed" "$key" && fail "dnf installs from the release ($change $file)"
+  grep -q "$words" "$work/dnf/log" || { cat "$work/dnf/log"; fail "dnf refuses the release ($change $file) for another reason"; }
+done 3<<LIST
+alter $rpm incorrect checksum
+alter repodata/primary.xml.gz Cannot download
+alter-text repodata/repomd.xml Bad GPG signature
+key - Bad GPG signature
+unsigned $rpm is not signed
+LIST
+echo "dnf: ok (refuses a changed RPM, primary.xml.gz and repomd.xml, another key, and an RPM not signed)"
+
+# tools/release.sh refuses, before it builds anything, keys it cannot sign
+# with at the commit's time, and says why without the password.
+other_made=$(gpg --homedir "$keys/other-gnupg" --with-colons --list-keys | awk -F: '$1 == "pub" { print $6; exit }')
+[ "$other_made" -gt "$epoch" ] || fail "the other key in $keys is older than the commit: make the keys anew (--keys)"
+mkdir -m 700 "$work/public-only"
+gpg --homedir "$work/public-only" --batch --import "$release/hdrvue.asc" 2>/dev/null
+while IFS='|' read -r words first second <&3; do
+  rm -rf "$work/refused"
+  env "$first" ${second:+"$second"} "$source/tools/release.sh" "$work/refused" > "$work/refused.out" 2> "$work/refused.err" &&
+    fail "tools/release.sh signs with $first $second"
+  grep -q "$words" "$work/refused.err" || { cat "$work/refused.err"; fail "tools/release.sh refuses $first $second for another reason"; }
+  grep -F "$password" "$work/refused.err" "$work/refused.out" && fail "tools/release.sh prints the password"
+  [ -z "$(ls -A "$work/refused")" ] || fail "tools/release.sh wrote into OUTDIR though it refused $first $second"
+  echo "refused: ok ($words)"
+done 3<<LIST
+was made on|GNUPGHOME=$keys/other-gnupg|HDRVUE_SIGNING_KEY=$other_key
+holds no secret key|GNUPGHOME=$keys/other-gnupg
+holds no secret key|GNUPGHOME=$work/public-only
+holds no secret key|HDRVUE_SIGNING_KEY=0123456789ABCDEF0123456789ABCDEF01234567
+is not the fingerprint of a key|HDRVUE_SIGNING_KEY=release@hdrvue.invalid
+does not open with HDRVUE_CODESIGN_PASSWORD|HDRVUE_CODESIGN_PASSWORD=wrong$password
+LIST
+
+# The release made without keys: the same files but what signing adds, the
+# same bytes but for the signatures. An RPM differs only in its signature
+# header (the same header and payload digests, and none signed); a zip only
+# in hdrvue.exe, which without its signature is the unsigned one; and
+# SHA256SUMS only in their lines.
+[ -n "$unsigned" ] || exit 0
+(cd "$unsigned" && ls -A | LC_ALL=C sort) | diff "$work/unsigned-names" - ||
+  fail "the release made without keys holds other files than these"
+digests='%{SHA256HEADER} %{PAYLOADDIGEST} %|RSAHEADER?{signed}:{%|DSAHEADER?{signed}:{unsigned}|}|\n'
+while read -r name <&3; do
+  case $name in
+    *.rpm)
+      rpm -qp --nosignature --qf "$digests" "$release/$name" "$unsigned/$name" > "$work/digests"
+      [ "$(sed -n 1p "$work/digests" | sed 's/ signed$/ unsigned/')" = "$(sed -n 2p "$work/digests")" ] &&
+        grep -q ' unsigned$' "$work/digests" || fail "$name: signed and unsigned differ otherwise: $(cat "$work/digests")"
+      ;;
+    *.zip)
+      mkdir -p "$work/unsigned-zip"
+      python3 - "$release/$name" "$unsigned/$name" "$work/unsigned-zip" <<'PY' || fail "$name: signed and unsigned differ otherwise"
+import sys, zipfile
+signed, unsigned = (zipfile.ZipFile(path) for path in sys.argv[1:3])
+if [(i.filename, i.date_time, i.external_attr) for i in signed.infolist()] != \
+        [(i.filename, i.date_time, i.external_attr) for i in unsigned.infolist()]:
+    sys.exit("other entries")
+for name in signed.namelist():
+    if name.endswith("/hdrvue.exe"):
+        open(sys.argv[3] + "/signed.exe", "wb").write(signed.read(name))
+        open(sys.argv[3] + "/unsigned.exe", "wb").write(unsigned.read(name))
+    elif signed.read(name) != unsigned.read(name):
+        sys.exit(f"{name} differs")
+PY
+      # Signing pads the program to a multiple of 8 bytes before the
+      # signature, and sets its PE checksum.
+      rm -f "$work/unsigned-zip/removed.exe"
+      osslsigncode remove-signature -in "$work/unsigned-zip/signed.exe" -out "$work/unsigned-zip/removed.exe" >/dev/null ||
+        fail "$name: osslsigncode cannot take the signature off hdrvue.exe"
+      python3 - "$work/unsigned-zip/removed.exe" "$work/unsigned-zip/unsigned.exe" <<'PY' ||
+import struct, sys
+removed, unsigned = (bytearray(open(path, "rb").read()) for path in sys.argv[1:3])
+for program in removed, unsigned:
+    checksum = struct.unpack_from("<I", program, 0x3C)[0] + 24 + 64
+    program[checksum:checksum + 4] = bytes(4)
+padding = len(removed) - len(unsigned)
+if not 0 <= padding < 8 or removed != unsigned + bytes(padding):
+    sys.exit(1)
+PY
+        fail "$name: hdrvue.exe without its signature is not the unsigned one"
+      ;;
+    SHA256SUMS)
+      grep -vE '\.(rpm|zip)$' "$release/$name" > "$work/sums-signed"
+      grep -vE '\.(rpm|zip)$' "$unsigned/$name" | cmp -s "$work/sums-signed" - || fail "SHA256SUMS differ in more than the RPMs and zips"
+      ;;
+    *) cmp -s "$release/$name" "$unsigned/$name" || fail "$name: signed and unsigned differ" ;;
+  esac
+done 3< "$work/unsigned-names"
+echo "unsigned: ok (the same files, but for the signatures)"

@@ -179,6 +179,27 @@ TEST(Program, AnErrorMessageSaysWhy) {
   }
 }
 
+// The program only reads: a table and an index that may only be read are
+// reported to a user who is not root (root may open anything for writing).
+TEST(Program, AFileThatMayOnlyBeReadIsReported) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
+  const std::string program = dir.path() + "/hdrvue";
+  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  for (const std::string& name : {table, index}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+    const RunResult run = run_program_with({name}, drop_root, nullptr, program.c_str());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out, "");
+  }
+  EXPECT_EQ(run_program_with({table}, drop_root, nullptr, program.c_str()).out, kSampleReport);
+}
+
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   TempDir dir;
   const std::string path = dir.write("orders.dbf", sample_table());
@@ -333,6 +354,25 @@ TEST(Program, TheLocalesCharacterSet) {
   }
 }
 
+// In an 8-bit locale each text is made in memory and converted before it is
+// written: a text of any length comes out whole, those about the size made
+// on the stack among them.
+TEST(Program, LongTextsInAnEightBitLocale) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  const std::string tail = " was not found, please check the filename.\n";
+  for (const std::size_t length : {511u, 512u, 513u, 4097u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::size_t name_length = length - 1 - tail.size() - folder.size();
+    const std::string name = folder + std::string(name_length - 4, 'n') + ".dbf";
+    const std::string expected = "\n" + upper_cased(name) + tail;
+    ASSERT_EQ(expected.size(), length);
+    const RunResult run = run_program_in({name}, {"LC_ALL=de_DE.ISO-8859-1"});
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 // A memory that fails the request numbered `failing_request` (from 1), or
 // every request when it is 0, and meets the others from the system's.
 int failing_request = 0;
@@ -347,95 +387,211 @@ void release_memory(void* block, std::size_t bytes) {
 }
 const MemorySource kFailingMemory = {failing_memory, release_memory};
 
-// Any request that fails, alone or with the others, ends the run with the
-// memory error message, before anything is read into a block that is not there.
+// The run with `failing` as failing_request, in a child without a terminal:
+// standard output a pipe, or `output` where that is not -1, and standard
+// error a pipe.
+RunResult run_with_failing_memory(const std::string& table, int failing, int output = -1) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0) return {};
+  if (pipe(err) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(output >= 0 ? output : out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    failing_request = failing;
+    requests_made = 0;
+    char program[] = "hdrvue";
+    std::string name = table;
+    char* argv[] = {program, name.data(), nullptr};
+    run_hdrvue(2, argv, kFailingMemory);
+  }
+  close(out[1]);
+  close(err[1]);
+  RunResult run;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, n);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+// Whichever block the program cannot have, alone or with all the others,
+// the run ends with the memory error message and nothing else, before
+// anything is read into a block that is not there. Every request the run
+// makes is failed in turn, until a run needs no more than it was given.
 TEST(Program, NotEnoughMemory) {
+  TempDir dir;
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string message =
+      "\nNot enough memory to run this application.  Please\n"
+      "remove all memory resident software before trying again.\n";
+  int failing = 0;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing == 0 ? std::string("every request")
+                              : "request " + std::to_string(failing) + " alone");
+    ASSERT_LT(failing, 20) << "the run never got by without a failed request";
+    const RunResult run = run_with_failing_memory(table, failing);
+    ASSERT_EQ(run.signal, 0);
+    if (failing > 0 && run.status == 0) {
+      EXPECT_EQ(run.out, kSampleReport);  // every request was met
+      break;
+    }
+    EXPECT_EQ(run.out, message);
+    EXPECT_EQ(run.status, 1);
+  }
+  // The three work blocks and the name copy at least.
+  EXPECT_GE(failing, 5);
+}
+
+// Where standard_streams_onto() points the child's standard output and
+// standard error before the program starts: each a file opened with the
+// flags given, standard error also where standard output goes (`2>&1`), or
+// left as it was (an empty name). With `as_nobody` the files are opened
+// with root's rights, as a shell opens them for a command that sudo then
+// runs as another user.
+struct Streams {
+  std::string output;
+  int output_flags = 0;
+  std::string errors;
+  int errors_flags = 0;
+  bool errors_as_output = false;
+  bool as_nobody = false;
+};
+Streams streams;
+
+Streams output_onto(const std::string& path, int flags) {
+  Streams onto;
+  onto.output = path;
+  onto.output_flags = flags;
+  return onto;
+}
+
+Streams with_errors_as_output(Streams onto) {
+  onto.errors_as_output = true;
+  return onto;
+}
+
+Streams with_errors_appended_to(Streams onto, const std::string& path) {
+  onto.errors = path;
+  onto.errors_flags = O_WRONLY | O_APPEND;
+  return onto;
+}
+
+Streams as_nobody(Streams onto) {
+  onto.as_nobody = true;
+  return onto;
+}
+
+void standard_streams_onto() {
+  const int out = open(streams.output.c_str(), streams.output_flags);
+  if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+  close(out);
+  if (streams.errors_as_output) {
+    if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(126);
+  } else if (!streams.errors.empty()) {
+    const int err = open(streams.errors.c_str(), streams.errors_flags);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+    close(err);
+  }
+  if (streams.as_nobody) drop_root();
+}
+
+// Standard output or standard error opened onto the table itself, as
+// `>> t.dbf`, `1<> t.dbf`, `2>&1`, `2>> t.dbf` or a second name of the same
+// file give them: the report or a message would overwrite or lengthen the
+// table, so nothing is written there and the table stays as it was. The
+// message goes to standard error where that is not the table; the status
+// is 1 either way. So also for a table that cannot be read, whose message
+// would otherwise have gone to standard output.
+TEST(Program, OutputOntoTheTableItselfFails) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string table = dir.write("orders.dbf", sample_table());
+  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
+  const std::string link = dir.path() + "/other.dbf";
+  ASSERT_EQ(::link(table.c_str(), link.c_str()), 0);
+  const std::string write_only = dir.write("locked.dbf", sample_table());
+  ASSERT_EQ(chmod(write_only.c_str(), 0222), 0);
+  // Run as nobody, the program must stand where nobody can reach it.
+  const std::string program = dir.path() + "/hdrvue";
+  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const auto message = [](const std::string& name) {
+    return "hdrvue: " + upper_cased(name) + ": input file is output file\n";
+  };
+  constexpr int append = O_WRONLY | O_APPEND;
+  const struct {
+    const char* what;
+    std::string name;
+    Streams streams;
+    std::string table;  // the file that must stay as it was
+    std::string err;
+  } cases[] = {
+      {"appended to (>>)", table, output_onto(table, append), table, message(table)},
+      {"opened for reading and writing (1<>)", table, output_onto(table, O_RDWR), table,
+       message(table)},
+      {"written over from the start", table, output_onto(table, O_WRONLY), table, message(table)},
+      {"a second name of the table", link, output_onto(table, append), table, message(link)},
+      {"an index", index, output_onto(index, O_RDWR), index, message(index)},
+      {"1<> and 2>&1", table, with_errors_as_output(output_onto(table, O_RDWR)), table, ""},
+      {">> and 2>&1", table, with_errors_as_output(output_onto(table, append)), table, ""},
+      {"standard error appended to (2>>), standard output a full disk", table,
+       with_errors_appended_to(output_onto("/dev/full", O_WRONLY), table), table, ""},
+      {"standard error appended to a second name, standard output a full disk", link,
+       with_errors_appended_to(output_onto("/dev/full", O_WRONLY), table), table, ""},
+      {"a table that may not be read, >>", write_only, as_nobody(output_onto(write_only, append)),
+       write_only, message(write_only)},
+      {"a table that may not be read, >> and 2>&1", write_only,
+       as_nobody(with_errors_as_output(output_onto(write_only, append))), write_only, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto size_before = std::filesystem::file_size(c.table);
+    const std::string before = contents_of(c.table);
+    streams = c.streams;
+    const RunResult run =
+        run_program_with({c.name}, standard_streams_onto, nullptr, program.c_str());
+    EXPECT_EQ(std::filesystem::file_size(c.table), size_before);
+    EXPECT_EQ(contents_of(c.table), before);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+// Memory that runs out with standard output onto the table: the memory
+// message would go there, so the run ends with the one about the table,
+// on standard error. Without memory for the name it leaves the name out.
+TEST(Program, NotEnoughMemoryWithOutputOntoTheTable) {
   TempDir dir;
   const std::string table = dir.write("orders.dbf", sample_table());
   const struct {
     const char* what;
     int failing;
+    std::string err;
   } cases[] = {
-      {"every request", 0},
-      {"the header block (65,535 bytes) alone", 1},
-      {"the field name block (31 bytes) alone", 2},
-      {"the field type block (2 bytes) alone", 3},
-      {"the name copy alone", 4},
+      {"every request", 0, "hdrvue: input file is output file\n"},
+      {"the header block alone", 1,
+       "hdrvue: " + upper_cased(table) + ": input file is output file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      setsid();
-      dup2(out[1], 1);
-      close(out[0]);
-      failing_request = c.failing;
-      requests_made = 0;
-      char program[] = "hdrvue";
-      std::string name = table;
-      char* argv[] = {program, name.data(), nullptr};
-      run_hdrvue(2, argv, kFailingMemory);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(text,
-              "\nNot enough memory to run this application.  Please\n"
-              "remove all memory resident software before trying again.\n");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-  }
-}
-
-// Standard output opened onto the table itself, as `>> t.dbf`, `1<> t.dbf`
-// or a second name of the same file give it: the report would overwrite or
-// lengthen the table, so nothing is written and the table stays as it was.
-std::string output_onto;
-int output_onto_flags = 0;
-
-std::string contents_of(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void standard_output_onto_the_table() {
-  const int fd = open(output_onto.c_str(), output_onto_flags);
-  if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
-  close(fd);
-}
-
-TEST(Program, OutputOntoTheTableItselfFails) {
-  TempDir dir;
-  const std::string table = dir.write("orders.dbf", sample_table());
-  const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
-  const std::string link = dir.path() + "/other.dbf";
-  ASSERT_EQ(::link(table.c_str(), link.c_str()), 0);
-  const struct {
-    const char* what;
-    std::string name;
-    std::string output;
-    int flags;
-  } cases[] = {
-      {"appended to (>>)", table, table, O_WRONLY | O_APPEND},
-      {"opened for reading and writing (1<>)", table, table, O_RDWR},
-      {"written over from the start", table, table, O_WRONLY},
-      {"a second name of the table", link, table, O_WRONLY | O_APPEND},
-      {"an index", index, index, O_RDWR},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string before = contents_of(c.output);
-    output_onto = c.output;
-    output_onto_flags = c.flags;
-    const RunResult run = run_program_with({c.name}, standard_output_onto_the_table);
-    EXPECT_EQ(contents_of(c.output), before);
-    EXPECT_EQ(run.err, "hdrvue: " + upper_cased(c.name) + ": input file is output file\n");
+    const std::string before = contents_of(table);
+    const int out = open(table.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    const RunResult run = run_with_failing_memory(table, c.failing, out);
+    close(out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(contents_of(table), before);
+    EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
   }
 }

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +19,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
+#include "console/terminal/terminal.h"
 #include "process_posix.h"
 
 namespace hdrvue::testing {
@@ -156,7 +161,10 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("no pseudo-terminal: ") + std::strerror(errno));
   }
-  if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || pipe(out_pipe_) != 0) {
+  const bool out_made = setup.output == Output::socket
+                            ? socketpair(AF_UNIX, SOCK_STREAM, 0, out_pipe_) == 0
+                            : pipe(out_pipe_) == 0;
+  if (pipe(shell_events_) != 0 || pipe(shell_commands_) != 0 || !out_made) {
     const int error = errno;
     close_all();
     throw std::runtime_error(std::string("no pipe: ") + std::strerror(error));
@@ -193,10 +201,15 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
       const int out = open(setup.stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       close(out);
-    } else if (setup.output == Output::pipe) {
+    } else if (setup.output == Output::pipe || setup.output == Output::socket) {
       dup2(out_pipe_[1], 1);
     } else if (setup.output == Output::closed) {
       close(1);
+    }
+    if (setup.stderr_path != nullptr) {
+      const int err = open(setup.stderr_path, O_WRONLY | O_APPEND);
+      dup2(err, 2);
+      close(err);
     }
     if (setup.stderr_to_closed_pipe) {
       int unread[2];
@@ -207,7 +220,10 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
     }
     close(out_pipe_[0]);
     close(out_pipe_[1]);
-    if (setup.ignore_hangup) signal(SIGHUP, SIG_IGN);
+    for (const int signal_number : setup.ignored_signals) signal(signal_number, SIG_IGN);
+    // No core file from the signals that end the program with one.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (setup.inherited_descriptors > 0) {
       rlimit limit;
       getrlimit(RLIMIT_NOFILE, &limit);
@@ -220,7 +236,7 @@ Session::Session(const std::vector<std::string>& arguments, const RunSetup& setu
       }
     }
     if (setup.input_closed) close(0);
-    if (setup.in_bash) exec_bash();
+    if (setup.shell != nullptr) exec_shell();
     if (setup.orphaned_background) run_in_orphaned_group(arguments);
     if (setup.as_job) run_as_job(arguments);
     exec_program(arguments);
@@ -266,6 +282,8 @@ bool Session::wait_stopped(std::chrono::milliseconds timeout) {
 
 void Session::resume() { ASSERT_EQ(write(shell_commands_[1], "c", 1), 1); }
 
+void Session::take_foreground() { ASSERT_EQ(write(shell_commands_[1], "t", 1), 1); }
+
 bool Session::wait_for(const std::function<bool(const Screen&)>& done,
                        std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -301,6 +319,18 @@ void Session::resize(int rows, int columns) {
   const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
 }
+
+void Session::stop_output() {
+  send("\x13");
+  // The line discipline takes the key as it comes; a terminal whose output
+  // is stopped has no room for more.
+  ASSERT_TRUE(wait_for([&](const Screen&) {
+    pollfd room = {slave_, POLLOUT, 0};
+    return poll(&room, 1, 0) == 0;
+  })) << "the output did not stop";
+}
+
+void Session::start_output() { send("\x11"); }
 
 void Session::hang_up() {
   close(master_);
@@ -357,23 +387,42 @@ bool Session::pump(int milliseconds) {
 
 namespace {
 
-// A system call that waits for input, and where its time limit is: the
-// argument (counted from 0) and whether "no limit" is a null pointer
-// (select, pselect6, ppoll) or -1 (poll).
-struct WaitCall {
-  long number;
-  int limit_argument;
-  bool limit_is_minus_one;
+// How a system call that waits for input takes its time limit.
+enum class Limit {
+  milliseconds,  // an int, negative for none (poll)
+  timeval,       // a pointer to seconds and microseconds, null for none (select)
+  timespec,      // a pointer to seconds and nanoseconds, null for none (pselect6, ppoll)
 };
 
-constexpr WaitCall select_call(long number) { return {number, 4, false}; }
-constexpr WaitCall ppoll_call(long number) { return {number, 2, false}; }
-constexpr WaitCall poll_call(long number) { return {number, 2, true}; }
+// A system call that waits for input: its number, whether it takes an
+// array of pollfd (argument 0) or descriptor sets (the read set argument
+// 1), the argument (counted from 0) that holds its time limit and how, and
+// the size of each of the limit's two numbers.
+struct WaitCall {
+  long number;
+  bool polls;
+  int limit_argument;
+  Limit limit;
+  int word_bytes;
+};
+
+constexpr WaitCall select_call(long number, int word_bytes) {
+  return {number, false, 4, Limit::timeval, word_bytes};
+}
+constexpr WaitCall pselect_call(long number, int word_bytes) {
+  return {number, false, 4, Limit::timespec, word_bytes};
+}
+constexpr WaitCall poll_call(long number) { return {number, true, 2, Limit::milliseconds, 0}; }
+constexpr WaitCall ppoll_call(long number, int word_bytes) {
+  return {number, true, 2, Limit::timespec, word_bytes};
+}
 
 // The waiting calls of one kernel ABI, known by the ELF machine and class
 // of the executable the kernel runs: /proc/PID/syscall gives the numbers of
 // that ABI. Under qemu-user the executable is the emulator's, and the
-// calls are those it makes on the host for the program.
+// calls are those it makes on the host for the program. The 32-bit ABIs
+// have calls with 32-bit times and, from Linux 5.1 on, calls with 64-bit
+// ones.
 struct WaitCalls {
   unsigned machine;
   unsigned char elf_class;
@@ -383,21 +432,22 @@ struct WaitCalls {
 const std::vector<WaitCalls>& wait_calls() {
   static const std::vector<WaitCalls> table = {
       {EM_X86_64, ELFCLASS64,
-       {poll_call(7), select_call(23), select_call(270), ppoll_call(271)}},
+       {poll_call(7), select_call(23, 8), pselect_call(270, 8), ppoll_call(271, 8)}},
       {EM_386, ELFCLASS32,
-       {select_call(142), poll_call(168), select_call(308), ppoll_call(309), select_call(413),
-        ppoll_call(414)}},
-      {EM_AARCH64, ELFCLASS64, {select_call(72), ppoll_call(73)}},
-      {EM_RISCV, ELFCLASS64, {select_call(72), ppoll_call(73)}},
+       {select_call(142, 4), poll_call(168), pselect_call(308, 4), ppoll_call(309, 4),
+        pselect_call(413, 8), ppoll_call(414, 8)}},
+      {EM_AARCH64, ELFCLASS64, {pselect_call(72, 8), ppoll_call(73, 8)}},
+      {EM_RISCV, ELFCLASS64, {pselect_call(72, 8), ppoll_call(73, 8)}},
       {EM_ARM, ELFCLASS32,
-       {select_call(142), poll_call(168), select_call(335), ppoll_call(336), select_call(413),
-        ppoll_call(414)}},
+       {select_call(142, 4), poll_call(168), pselect_call(335, 4), ppoll_call(336, 4),
+        pselect_call(413, 8), ppoll_call(414, 8)}},
       {EM_PPC64, ELFCLASS64,
-       {select_call(82), select_call(142), poll_call(167), select_call(280), ppoll_call(281)}},
+       {select_call(82, 8), select_call(142, 8), poll_call(167), pselect_call(280, 8),
+        ppoll_call(281, 8)}},
       {EM_S390, ELFCLASS64,
-       {select_call(142), poll_call(168), select_call(301), ppoll_call(302)}},
+       {select_call(142, 8), poll_call(168), pselect_call(301, 8), ppoll_call(302, 8)}},
       {EM_MIPS, ELFCLASS64,
-       {poll_call(5007), select_call(5022), select_call(5260), ppoll_call(5261)}},
+       {poll_call(5007), select_call(5022, 8), pselect_call(5260, 8), ppoll_call(5261, 8)}},
   };
   return table;
 }
@@ -416,53 +466,148 @@ std::vector<WaitCall> wait_calls_of(pid_t pid) {
       if (abi.machine == machine && abi.elf_class == ident[EI_CLASS]) return abi.calls;
     }
   }
+  constexpr int word = sizeof(long);
   std::vector<WaitCall> own;
 #ifdef SYS_select
-  own.push_back(select_call(SYS_select));
+  own.push_back(select_call(SYS_select, word));
 #endif
 #ifdef SYS_poll
   own.push_back(poll_call(SYS_poll));
 #endif
-  own.push_back(select_call(SYS_pselect6));
-  own.push_back(ppoll_call(SYS_ppoll));
+  own.push_back(pselect_call(SYS_pselect6, word));
+  own.push_back(ppoll_call(SYS_ppoll, word));
   return own;
 }
 
-// Whether process `pid` is asleep in a call that waits for input with no
-// time limit. /proc/PID/syscall holds the number of the call a process is
+// Reads `size` bytes at `address` in the memory of process `pid`; false
+// where the system does not let the test read it.
+bool read_memory(pid_t pid, unsigned long long address, void* into, std::size_t size) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = pread(fd, into, size, static_cast<off_t>(address));
+  close(fd);
+  return n == static_cast<ssize_t>(size);
+}
+
+// The number of `bytes` (4 or 8) bytes at `address` in process `pid`.
+bool read_number(pid_t pid, unsigned long long address, int bytes, long long& number) {
+  if (bytes == 4) {
+    std::int32_t small = 0;
+    if (!read_memory(pid, address, &small, sizeof small)) return false;
+    number = small;
+    return true;
+  }
+  std::int64_t large = 0;
+  if (!read_memory(pid, address, &large, sizeof large)) return false;
+  number = large;
+  return true;
+}
+
+// Whether the wait `call` of process `pid`, with the arguments `argument`,
+// asks for input (POLLIN in its first pollfd, or a read set). Where the
+// memory cannot be read it is taken to.
+bool asks_for_input(pid_t pid, const WaitCall& call,
+                    const std::vector<unsigned long long>& argument) {
+  if (!call.polls) return argument[1] != 0;
+  short events = POLLIN;
+  read_memory(pid, argument[0] + offsetof(pollfd, events), &events, sizeof events);
+  return (events & POLLIN) != 0;
+}
+
+// The time limit of the wait `call`, in nanoseconds, or -1 for none. Where
+// the memory cannot be read the limit is taken to be none.
+long long limit_of(pid_t pid, const WaitCall& call,
+                   const std::vector<unsigned long long>& argument) {
+  const unsigned long long value = argument[call.limit_argument];
+  if (call.limit == Limit::milliseconds) {
+    const auto milliseconds = static_cast<std::int32_t>(value & 0xffffffffu);
+    return milliseconds < 0 ? -1 : milliseconds * 1000LL * 1000;
+  }
+  if (value == 0) return -1;
+  long long seconds = 0;
+  long long fraction = 0;
+  if (!read_number(pid, value, call.word_bytes, seconds) ||
+      !read_number(pid, value + call.word_bytes, call.word_bytes, fraction)) {
+    return -1;
+  }
+  return seconds * 1000LL * 1000 * 1000 + fraction * (call.limit == Limit::timeval ? 1000 : 1);
+}
+
+// Whether process `pid` has a signal waiting to be delivered: one sent just
+// now, to a process that has not yet woken up to take it.
+bool has_signal_pending(const std::string& proc) {
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if (line.find_first_not_of("0\t ", 7) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// What a process is doing, as far as the key waits go.
+enum class Sleep {
+  none,       // running, stopped, or with a signal about to wake it
+  key_wait,   // asleep in a wait for a key
+  elsewhere,  // asleep in another call: a write that waits for room, say
+};
+
+// Whether process `pid` is asleep, and in a wait for a key: a call that
+// waits for input with no time limit, or one longer than the rest of a key
+// press takes. /proc/PID/syscall holds the number of the call a process is
 // in, then its arguments; a stopped process keeps showing the call it was
-// in, so its state (in /proc/PID/stat) must be S, asleep.
-bool waits_without_limit(pid_t pid) {
+// in, so its state (in /proc/PID/stat) must be S, asleep. The signals are
+// looked at first: once none is waiting and the process is asleep, any
+// signal sent before has been taken.
+Sleep sleep_of(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
+  if (has_signal_pending(proc)) return Sleep::none;
   std::ifstream stat(proc + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
+  if (!std::getline(stat, line)) return Sleep::none;
   const std::size_t end_of_name = line.rfind(')');
-  if (end_of_name == std::string::npos || line.compare(end_of_name, 4, ") S ") != 0) return false;
+  if (end_of_name == std::string::npos || line.compare(end_of_name, 4, ") S ") != 0) {
+    return Sleep::none;
+  }
 
   std::ifstream syscall(proc + "/syscall");
   std::vector<std::string> fields;  // the call's number, then its arguments
   for (std::string field; syscall >> field;) fields.push_back(field);
   if (fields.size() < 7 || fields[0].find_first_not_of("0123456789") != std::string::npos) {
-    return false;  // "running", or -1 outside a call
+    return Sleep::none;  // "running", or -1 outside a call
   }
   const long number = std::stol(fields[0]);
+  std::vector<unsigned long long> argument;
+  for (std::size_t i = 1; i < 7; ++i) {
+    argument.push_back(std::strtoull(fields[i].c_str(), nullptr, 16));
+  }
   for (const WaitCall& call : wait_calls_of(pid)) {
     if (call.number != number) continue;
-    const unsigned long long limit =
-        std::strtoull(fields[1 + call.limit_argument].c_str(), nullptr, 16);
-    return call.limit_is_minus_one ? (limit & 0xffffffffu) == 0xffffffffu : limit == 0;
+    if (!asks_for_input(pid, call, argument)) return Sleep::elsewhere;
+    const long long limit = limit_of(pid, call, argument);
+    const bool longer_than_a_key = limit < 0 || limit > kKeyTailMilliseconds * 1000LL * 1000;
+    return longer_than_a_key ? Sleep::key_wait : Sleep::elsewhere;
   }
-  return false;
+  return Sleep::elsewhere;
 }
 
 }  // namespace
 
-bool Session::program_waits_for_key() const {
-  for (const pid_t pid : processes_below(child_, !setup_.in_bash)) {
-    if (waits_without_limit(pid)) return true;
+bool Session::program_asleep(bool in_key_wait) const {
+  // The shell that a session runs, or that runs the program as a job, waits
+  // for input too.
+  const bool with_root = setup_.shell == nullptr && !setup_.as_job;
+  for (const pid_t pid : processes_below(child_, with_root)) {
+    if (sleep_of(pid) == (in_key_wait ? Sleep::key_wait : Sleep::elsewhere)) return true;
   }
   return false;
+}
+
+bool Session::program_waits_for_key() const { return program_asleep(true); }
+
+bool Session::wait_blocked(std::chrono::milliseconds timeout) {
+  return wait_for(
+      [&](const Screen&) { return program_asleep(false); }, timeout);
 }
 
 std::vector<pid_t> Session::processes_below(pid_t root, bool with_root) {
@@ -505,22 +650,33 @@ void Session::exec_program(const std::vector<std::string>& arguments) {
   _exit(127);
 }
 
-void Session::exec_bash() {
-  // The prompt shows the number of the command it reads: "[1]$ ".
-  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "PS1=[\\#]$ ",
-                                          "HOME=/nonexistent"};
+void Session::exec_shell() {
+  // The prompt shows the number of the command it reads: "[1]$ ". bash
+  // counts the commands itself; dash expands the prompt each time it shows
+  // it.
+  const std::string path = setup_.shell;
+  const bool bash = path.size() >= 4 && path.compare(path.size() - 4, 4, "bash") == 0;
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=/nonexistent",
+                                          bash ? "PS1=[\\#]$ " : "PS1=[$((n=n+1))]$ "};
   if (setup_.term != nullptr) env_strings.push_back(std::string("TERM=") + setup_.term);
   std::vector<char*> env;
   for (std::string& e : env_strings) env.push_back(e.data());
   env.push_back(nullptr);
-  char bash[] = "/bin/bash";
-  char no_rc[] = "--norc";
-  char no_profile[] = "--noprofile";
-  char interactive[] = "-i";
-  char* argv[] = {bash, no_rc, no_profile, interactive, nullptr};
-  execve(argv[0], argv, env.data());
+  std::vector<std::string> words = {path};
+  if (bash) words.insert(words.end(), {"--norc", "--noprofile"});
+  words.push_back("-i");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execve(argv[0], argv.data(), env.data());
   _exit(127);
 }
+
+namespace {
+
+void on_child(int) {}
+
+}  // namespace
 
 void Session::run_as_job(const std::vector<std::string>& arguments) {
   close(shell_events_[0]);
@@ -529,22 +685,41 @@ void Session::run_as_job(const std::vector<std::string>& arguments) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(0, getpid());
+    if (!setup_.job_in_background) tcsetpgrp(0, getpid());
     signal(SIGTTOU, SIG_DFL);
     exec_program(arguments);
   }
   setpgid(job, job);
-  tcsetpgrp(0, job);
+  if (!setup_.job_in_background) tcsetpgrp(0, job);
+  // SIGCHLD, held but for the wait for the test's word, ends that wait
+  // whenever the job stops or ends.
+  signal(SIGCHLD, on_child);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigset_t open;
+  sigprocmask(SIG_BLOCK, &child, &open);
   for (;;) {
     int status = 0;
-    if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
-    if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    tcsetpgrp(0, getpgrp());
-    if (write(shell_events_[1], "S", 1) != 1) _exit(126);
+    const pid_t changed = waitpid(job, &status, WNOHANG | WUNTRACED);
+    if (changed < 0) _exit(126);
+    if (changed == job) {
+      if (!WIFSTOPPED(status)) {
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
+      tcsetpgrp(0, getpgrp());
+      if (write(shell_events_[1], "S", 1) != 1) _exit(126);
+    }
+    pollfd word = {shell_commands_[0], POLLIN, 0};
+    if (ppoll(&word, 1, nullptr, &open) != 1) continue;
     char command;
     if (read(shell_commands_[0], &command, 1) != 1) _exit(126);
-    tcsetpgrp(0, job);
-    kill(-job, SIGCONT);
+    if (command == 'c') {  // fg
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    } else if (command == 't') {  // the terminal taken back, the job left running
+      tcsetpgrp(0, getpgrp());
+    }
   }
 }
 
@@ -580,34 +755,99 @@ void Session::run_in_orphaned_group(const std::vector<std::string>& arguments) {
   _exit(code);
 }
 
+std::string closing_screen_bytes() {
+  return std::string(kClearScreen) + "\x1b[10;31HA Little Utility by\x1b[11;24H" + kUnixCreditLine +
+         kHideCursor;
+}
+
 bool closing_screen_shown(const Screen& s) {
   return s.row(10) == std::string(30, ' ') + "A Little Utility by" &&
          s.row(11) == std::string(23, ' ') + kUnixCreditLine;
 }
 
+void end_with_both_keys(Session& run) {
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+}
+
 namespace {
 
-RunSetup bash_setup() {
+RunSetup shell_setup(const char* path) {
   RunSetup setup;
-  setup.in_bash = true;
+  setup.shell = path;
   return setup;
 }
 
 }  // namespace
 
-Bash::Bash() : session_({}, bash_setup()) {}
+Shell::Shell(const char* path) : session_({}, shell_setup(path)) {}
 
-void Bash::type(const std::string& line) {
-  const std::string prompt = "[" + std::to_string(++commands_typed_) + "]$ ";
-  ASSERT_TRUE(session_.wait_for(
-      [&](const Screen&) { return session_.raw().find(prompt) != std::string::npos; }))
-      << session_.raw();
+bool Shell::prompts() {
+  const std::string prompt = "[" + std::to_string(commands_typed_ + 1) + "]$ ";
+  return session_.wait_for(
+      [&](const Screen&) { return session_.raw().find(prompt) != std::string::npos; },
+      std::chrono::seconds(10));
+}
+
+void Shell::type(const std::string& line) {
+  ASSERT_TRUE(prompts()) << session_.raw();
+  ++commands_typed_;
   session_.send(line + "\r");
 }
 
-bool Bash::shows(const std::string& text, std::chrono::milliseconds timeout) {
+bool Shell::shows(const std::string& text, std::chrono::milliseconds timeout) {
   return session_.wait_for(
       [&](const Screen& s) { return s.text().find(text) != std::string::npos; }, timeout);
+}
+
+pid_t Shell::program() const {
+  const std::string shell = std::to_string(session_.pid());
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  pid_t program = -1;
+  children >> program;
+  return program;
+}
+
+namespace {
+
+// The state letter of process `pid` in /proc/PID/stat; 0 when it is gone.
+char state_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() ? line[end_of_name + 2]
+                                                                          : 0;
+}
+
+// Waits up to ten seconds for `done` to hold.
+bool within_ten_seconds(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool stopped(pid_t pid) {
+  return within_ten_seconds([pid] { return state_of(pid) == 'T'; });
+}
+
+bool ended(pid_t pid) {
+  return within_ten_seconds([pid] {
+    const char state = state_of(pid);
+    return state == 0 || state == 'Z';
+  });
+}
+
+bool reaped(pid_t pid) {
+  return within_ten_seconds([pid] { return state_of(pid) == 0; });
 }
 
 }  // namespace hdrvue::testing

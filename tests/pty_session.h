@@ -19,6 +19,16 @@ namespace hdrvue::testing {
 // The closing screen's credit line on Unix: it sends the reader to the man page.
 inline constexpr char kUnixCreditLine[] = "hdrvue authors -- see man hdrvue";
 
+// The escape sequences the program writes, as a terminal receives them.
+inline constexpr char kHideCursor[] = "\x1b[?25l";
+inline constexpr char kShowCursor[] = "\x1b[?25h";
+inline constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+
+// The closing screen on a window of 25 x 80, as the terminal receives it,
+// up to the key wait that follows it (which hides the cursor again as it
+// sets the key mode).
+std::string closing_screen_bytes();
+
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
@@ -69,7 +79,8 @@ class PseudoTerminalTest : public ::testing::Test {
 ::testing::AssertionResult same_settings(const termios& now, const termios& before);
 
 // Where the program's standard output goes in a Session.
-enum class Output { terminal, file, pipe, closed };
+// A socket is read as a pipe is (ksh93 builds its pipelines from them).
+enum class Output { terminal, file, pipe, socket, closed };
 
 struct RunSetup {
   const char* term = "xterm";
@@ -83,20 +94,26 @@ struct RunSetup {
   std::vector<std::string> environment;  // added to PATH and TERM
   int rows = kRows;
   int columns = kColumns;
-  // With `in_bash`, the terminal runs an interactive bash (job control on,
-  // prompt "[N]$ ") instead of the program; the test types the commands.
-  bool in_bash = false;
+  // With `shell` (/bin/bash or /bin/dash), the terminal runs that shell,
+  // interactive with job control on and the prompt "[N]$ ", instead of the
+  // program; the test types the commands.
+  const char* shell = nullptr;
+  // With `as_job`, the job starts in the background, as `hdrvue f.dbf &`
+  // starts it: it stops as soon as it asks for the terminal.
+  bool job_in_background = false;
   // Typed on the terminal before the program starts.
   std::string typed_ahead;
   // Standard error a pipe that nobody reads.
   bool stderr_to_closed_pipe = false;
+  // Standard error appended to this file.
+  const char* stderr_path = nullptr;
   // With `orphaned_background`, the program starts in a process group of its
   // own in the background whose starter has gone, as `(hdrvue f.dbf &)`
   // starts it: no shell can ever bring it to the foreground. The session's
   // child then ends with the program's status.
   bool orphaned_background = false;
-  // SIGHUP ignored, as `trap '' HUP` or nohup leave it.
-  bool ignore_hangup = false;
+  // Signals ignored, as `trap '' HUP` or nohup leave SIGHUP.
+  std::vector<int> ignored_signals;
   // Descriptors left open for the program, so that it opens the terminal
   // above them (a parent that leaks them).
   int inherited_descriptors = 0;
@@ -126,7 +143,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // For Output::pipe: everything the program wrote there, up to its end.
+  // For Output::pipe and Output::socket: everything the program wrote
+  // there, up to its end.
   std::string piped_output();
 
   // For a job: true once the shell has seen the program stop.
@@ -134,6 +152,11 @@ class Session {
 
   // For a stopped job: what `fg` does.
   void resume();
+
+  // For a job: the shell takes the terminal back and leaves the job
+  // running, as a shell does when the process it started (`sh -c` that
+  // started the program and ended) has ended.
+  void take_foreground();
 
   // Reads what the program writes until `done` holds or `timeout` passes.
   bool wait_for(const std::function<bool(const Screen&)>& done,
@@ -152,6 +175,11 @@ class Session {
   // foreground process group gets SIGWINCH.
   void resize(int rows, int columns);
 
+  // Types Ctrl-S and waits until the terminal's output has stopped: the
+  // program's writes to it wait, until start_output() (Ctrl-Q).
+  void stop_output();
+  void start_output();
+
   // Closes the terminal's other end, as a closed window or a dropped ssh
   // connection does: the terminal is hung up.
   void hang_up();
@@ -162,6 +190,10 @@ class Session {
   // asleep in select(), pselect(), poll() or ppoll() with no time limit
   // (with one, it is taking the rest of a key press).
   bool wait_key_wait(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // True once the program is asleep in something other than a key wait: a
+  // write to a terminal whose output is stopped waits there.
+  bool wait_blocked(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // Presses a key (all of `keys` at once) as soon as the program waits for
   // one, and returns once the program has taken it up.
@@ -194,16 +226,20 @@ class Session {
   // input with no time limit. Known by /proc/PID/syscall, not by the kernel
   // symbols of /proc/PID/wchan, which some kernels show as 0.
   bool program_waits_for_key() const;
+  // Whether the program is asleep: in a key wait when `in_key_wait`, in
+  // another call when not.
+  bool program_asleep(bool in_key_wait) const;
 
   // `root` (if `with_root`) and every process below it.
   static std::vector<pid_t> processes_below(pid_t root, bool with_root);
 
   [[noreturn]] void exec_program(const std::vector<std::string>& arguments);
-  [[noreturn]] void exec_bash();
+  [[noreturn]] void exec_shell();
 
-  // The shell: puts the program in the foreground, tells the test when it
-  // stops, takes the terminal back meanwhile, and on the test's word
-  // continues it in the foreground. Ends with the program's status.
+  // The shell: puts the program in the foreground (unless
+  // `job_in_background`), tells the test when it stops, takes the terminal
+  // back meanwhile, and on the test's word continues it in the foreground,
+  // or takes the terminal back from it. Ends with the program's status.
   [[noreturn]] void run_as_job(const std::vector<std::string>& arguments);
 
   // For RunSetup::orphaned_background.
@@ -226,11 +262,15 @@ class Session {
 // Whether the closing screen stands on a screen of 25 x 80.
 bool closing_screen_shown(const Screen& s);
 
-// An interactive bash on the terminal, with job control, for running the
+// Presses the two keys, the report's and the closing screen's, and expects
+// the run to end with status 0.
+void end_with_both_keys(Session& run);
+
+// An interactive shell on the terminal, with job control, for running the
 // program as its users run it.
-class Bash {
+class Shell {
  public:
-  Bash();
+  explicit Shell(const char* path = "/bin/bash");
 
   Session& session() { return session_; }
 
@@ -240,12 +280,32 @@ class Bash {
   // prompt when a typed line wraps): the next is the one of the next number.
   void type(const std::string& line);
 
+  // True once the shell shows its next prompt: the command typed last has
+  // ended, or is in the background. bash and readline have set the mode in
+  // which they read a line by then.
+  bool prompts();
+
   bool shows(const std::string& text,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // The process the shell runs: its one child, or -1.
+  pid_t program() const;
 
  private:
   Session session_;
   int commands_typed_ = 0;
 };
+
+// Waits up to ten seconds for process `pid` to be stopped; false if it is
+// not by then.
+bool stopped(pid_t pid);
+
+// Waits up to ten seconds for process `pid` to have ended (a zombie, or
+// gone); false if it has not by then.
+bool ended(pid_t pid);
+
+// Waits up to ten seconds for process `pid` to be gone: ended and reaped by
+// its parent, which then knows how it ended. False if it is still there.
+bool reaped(pid_t pid);
 
 }  // namespace hdrvue::testing

@@ -160,40 +160,11 @@ TEST(TableReport, FieldLines) {
   }
 }
 
-TEST(TableReport, NamesInUtf8KeepTheColumns) {
+TEST(TableReport, FieldNamesKeepTheColumns) {
   // The type stands in column 18 whatever the name is made of: the name and
-  // its padding fill 10 columns on the screen, then 7 spaces follow.
-  struct Case {
-    const char* what;
-    std::string name;
-    std::string shown;
-    std::size_t columns;
-  };
-  const Case cases[] = {
-      {"German", "MENGE_\xc3\x84", "MENGE_\xc3\x84", 7},
-      {"three umlauts", "\xc3\x84\xc3\x96\xc3\x9c", "\xc3\x84\xc3\x96\xc3\x9c", 3},
-      {"Cyrillic, 10 bytes", "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90",
-       "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90", 5},
-      {"Chinese, two columns each", "\xe5\x90\x8d\xe5\x89\x8d", "\xe5\x90\x8d\xe5\x89\x8d", 4},
-      {"a combining mark", "CAFE\xcc\x81", "CAFE\xcc\x81", 4},
-      {"a cut character", "AB\xe5\x90", "AB??", 4},
-      {"a right-to-left override", "A\xe2\x80\xae" "BC", "A???BC", 6},
-      {"ten bytes, eight columns", "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", 8},
-      {"a character cut at the tenth byte", "ABCDEFGH\xe5\x90\x8d", "ABCDEFGH??", 10},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Bytes header = table_header(3, 89, 3, 7, 0, 65, 1);
-    put_field(header, 1, c.name, 'N', 5, 0);
-    header.resize(65);
-    header[64] = 0x0D;
-    EXPECT_EQ(field_lines(table_report_of(header)),
-              c.shown + std::string(10 - c.columns + 7, ' ') + "N          5           0\n");
-  }
-}
-
-TEST(TableReport, NamesInTheTablesCodePageKeepTheColumns) {
-  // Header byte 29 names the code page; the type still stands in column 18.
+  // its padding fill 10 columns on the screen, then 7 spaces follow. Header
+  // byte 29 names the code page of the names; with none, they are shown as
+  // UTF-8 where they are that.
   struct Case {
     const char* what;
     std::uint8_t mark;
@@ -202,6 +173,16 @@ TEST(TableReport, NamesInTheTablesCodePageKeepTheColumns) {
     std::size_t columns;
   };
   const Case cases[] = {
+      {"German", 0x00, "MENGE_\xc3\x84", "MENGE_\xc3\x84", 7},
+      {"three umlauts", 0x00, "\xc3\x84\xc3\x96\xc3\x9c", "\xc3\x84\xc3\x96\xc3\x9c", 3},
+      {"Cyrillic, 10 bytes", 0x00, "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90",
+       "\xd0\x98\xd0\x9c\xd0\xaf\xd0\x9a\xd0\x90", 5},
+      {"Chinese, two columns each", 0x00, "\xe5\x90\x8d\xe5\x89\x8d", "\xe5\x90\x8d\xe5\x89\x8d", 4},
+      {"a combining mark", 0x00, "CAFE\xcc\x81", "CAFE\xcc\x81", 4},
+      {"a cut character", 0x00, "AB\xe5\x90", "AB??", 4},
+      {"a right-to-left override", 0x00, "A\xe2\x80\xae" "BC", "A???BC", 6},
+      {"ten bytes, eight columns", 0x00, "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", "\xe5\x90\x8d\xe5\x89\x8d" "ABCD", 8},
+      {"a character cut at the tenth byte", 0x00, "ABCDEFGH\xe5\x90\x8d", "ABCDEFGH??", 10},
       {"CP1252", 0x03, "gr\xf6\xdf" "e", "gr\xc3\xb6\xc3\x9f" "e", 5},
       {"CP1252, 10 bytes", 0x57, "\xc4\xd6\xdc\xc4\xd6\xdc\xc4\xd6\xdc\xdf",
        "\xc3\x84\xc3\x96\xc3\x9c\xc3\x84\xc3\x96\xc3\x9c\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f", 10},
@@ -233,6 +214,15 @@ TEST(TableReport, NamesInTheTablesCodePageKeepTheColumns) {
     EXPECT_EQ(field_lines(table_report_of(header)),
               c.shown + std::string(10 - c.columns + 7, ' ') + "N          5           0\n");
   }
+}
+
+// A damaged header length far past the largest header: it is read once,
+// into the header buffer and no further, however long the file is.
+TEST(TableReport, AHeaderLengthPastTheFieldsInALargeFile) {
+  Bytes table = table_header(3, 89, 3, 7, 0, 0xF000, 1);
+  put_field(table, 1, "NAME", 'C', 10, 0);
+  table.resize(130 * 1024, 'x');
+  EXPECT_THAT(table_report_of(table), HasSubstr("\nHeader length       : 61440 bytes."));
 }
 
 TEST(TableReport, ClipperStaysOnceSeen) {

@@ -19,10 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kHideCursor[] = "\x1b[?25l";
-constexpr char kShowCursor[] = "\x1b[?25h";
-constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
-
 // `text` as the terminal passes it on: each line feed after a carriage
 // return (the terminal's output setting ONLCR, as Linux sets it up).
 std::string as_sent(const std::string& text) {
@@ -61,11 +57,7 @@ class TerminalEvents : public PseudoTerminalTest {
   // Presses the two keys, the report's and the closing screen's, and
   // expects the run to end with status 0 and the terminal as it was.
   static void close_normally(Session& run) {
-    run.press("x");
-    ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
-    run.press("x");
-    ASSERT_TRUE(run.wait_exit());
-    EXPECT_EQ(run.exit_status(), 0);
+    ASSERT_NO_FATAL_FAILURE(end_with_both_keys(run));
     EXPECT_TRUE(run.screen().cursor_visible());
     EXPECT_TRUE(same_settings(run.now(), run.before()));
   }
@@ -109,8 +101,7 @@ TEST_F(TerminalEvents, TheTerminalReceivesExactlyTheScreens) {
   // Each key wait hides the cursor again as it sets the key mode.
   const std::string report_screen =
       std::string(kHideCursor) + kClearScreen + as_sent(report) + kHideCursor;
-  const std::string closing_screen = std::string(kClearScreen) + "\x1b[10;31HA Little Utility by" +
-                                     "\x1b[11;24H" + kUnixCreditLine + kHideCursor;
+  const std::string closing_screen = closing_screen_bytes();
   Session run({std::string(HDRVUE_SAMPLES) + "/orders.dbf"});
   ASSERT_TRUE(run.wait_key_wait());
   EXPECT_EQ(run.raw(), report_screen);
@@ -199,6 +190,22 @@ TEST_F(TerminalEvents, OneKeyEndsAWaitOnATerminalLeftAtMinThree) {
   Session run({table}, setup);
   ASSERT_EQ(run.before().c_cc[VMIN], 3);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
+  close_normally(run);
+}
+
+// A terminal left at `stty raw` by another program: without output
+// processing each line of the report would start where the last ended. The
+// key-wait mode processes the output, as less's mode does, and the raw mode
+// is as it was afterwards.
+TEST_F(TerminalEvents, ATerminalLeftRawShowsTheReportLineByLine) {
+  const std::string table = dir_.write("orders.dbf", sample_table());
+  RunSetup setup;
+  setup.settings = [](termios& settings) { cfmakeraw(&settings); };
+  Session run({table}, setup);
+  ASSERT_EQ(run.before().c_oflag & OPOST, 0u);
+  ASSERT_TRUE(run.wait_key_wait()) << run.raw();
+  EXPECT_EQ(run.raw(),
+            std::string(kHideCursor) + kClearScreen + as_sent(kSampleReport) + kHideCursor);
   close_normally(run);
 }
 

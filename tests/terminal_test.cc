@@ -120,18 +120,44 @@ TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
   EXPECT_EQ(run.exit_status(), 0);
 }
 
-TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
+// Every signal whose default action ends a program restores the terminal
+// first, then ends the program by that signal.
+TEST_F(Terminal, SignalsRestoreTheTerminalModeAndEndTheProgram) {
   struct Case {
     const char* what;
     const char* keys;  // typed, or nullptr to send `signal_number` with kill()
     int signal_number;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"Ctrl-C", "\x03", SIGINT},
       {"Ctrl-\\", "\x1c", SIGQUIT},
       {"SIGTERM", nullptr, SIGTERM},
       {"SIGHUP", nullptr, SIGHUP},
+      {"SIGUSR1", nullptr, SIGUSR1},
+      {"SIGUSR2", nullptr, SIGUSR2},
+      {"SIGALRM", nullptr, SIGALRM},
+      {"SIGXCPU", nullptr, SIGXCPU},
+      {"SIGXFSZ", nullptr, SIGXFSZ},
+      {"SIGVTALRM", nullptr, SIGVTALRM},
+      {"SIGPROF", nullptr, SIGPROF},
+      {"SIGSYS", nullptr, SIGSYS},
+      {"SIGTRAP", nullptr, SIGTRAP},
+      {"SIGABRT", nullptr, SIGABRT},
+      {"SIGILL", nullptr, SIGILL},
+      {"SIGPOLL", nullptr, SIGPOLL},
+      {"SIGPWR", nullptr, SIGPWR},
+      {"the first real-time signal", nullptr, SIGRTMIN},
   };
+  // qemu-user keeps the last real-time signals of the host for itself and
+  // cannot pass the program's on.
+  if (HDRVUE_EMULATOR[0] == '\0') cases.push_back({"the last real-time signal", nullptr, SIGRTMAX});
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtimes handle these themselves, and the program
+  // leaves them theirs.
+  cases.push_back({"SIGSEGV", nullptr, SIGSEGV});
+  cases.push_back({"SIGBUS", nullptr, SIGBUS});
+  cases.push_back({"SIGFPE", nullptr, SIGFPE});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session run({sample_});
@@ -148,7 +174,7 @@ TEST_F(Terminal, SignalsGiveTheTerminalBackAndEndTheProgram) {
   }
 }
 
-TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
+TEST_F(Terminal, StopAndContinueSetTheKeyModeAgain) {
   Session run({sample_});
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   kill(run.pid(), SIGSTOP);
@@ -169,7 +195,7 @@ TEST_F(Terminal, StopAndContinueTakeTheKeyModeAgain) {
   EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
 
-TEST_F(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgResumesTheWait) {
+TEST_F(Terminal, CtrlZRestoresTheTerminalModeAndFgResumesTheWait) {
   Session run({sample_}, "xterm", nullptr, /*as_job=*/true);
   ASSERT_TRUE(run.wait_for_text("Dialect"));
   ASSERT_FALSE(run.screen().cursor_visible());
@@ -208,15 +234,35 @@ TEST_F(Terminal, RedirectedOutputHoldsExactlyTheReport) {
   EXPECT_EQ(run.raw().find("Dialect"), std::string::npos);
 }
 
+// Where the screen cannot be cleared, nothing is drawn again: a resized
+// window (as Emacs's M-x shell, which sets TERM=dumb, resizes when its
+// window is split) would get another copy below the last.
 TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
+  const auto resize_thrice = [](Session& run) {
+    for (const int columns : {70, 60, 80}) {
+      run.resize(kRows, columns);
+      ASSERT_TRUE(run.wait_key_wait());
+    }
+  };
+  const auto count = [](const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+      ++found;
+    }
+    return found;
+  };
   for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(term == nullptr ? "TERM unset" : term);
     Session run({sample_}, term);
     ASSERT_TRUE(run.wait_for_text("Dialect"));
     EXPECT_FALSE(run.wait_exit(200ms));
+    resize_thrice(run);
+    EXPECT_EQ(count(run.raw(), "Dialect"), 1) << run.raw();
     run.press("x");
     ASSERT_TRUE(run.wait_for_text(std::string("A Little Utility by\n") + kUnixCreditLine + "\n"))
         << run.raw();
+    resize_thrice(run);
+    EXPECT_EQ(count(run.raw(), "A Little Utility by"), 1) << run.raw();
     run.press("x");
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_status(), 0);
@@ -229,12 +275,47 @@ TEST_F(Terminal, DumbTerminalGetsNoEscapeSequences) {
 // and the terminal is the other program's: nothing cleared, no waits, the
 // mode never changed.
 TEST_F(Terminal, APipeIsNotAScreen) {
-  Session run({sample_}, with_output(Output::pipe));
-  ASSERT_TRUE(run.wait_exit()) << "waited for a key";
-  EXPECT_EQ(run.exit_status(), 0);
-  EXPECT_EQ(run.piped_output(), kSampleReport);
-  EXPECT_EQ(run.raw(), "");
-  EXPECT_TRUE(same_settings(run.now(), run.before()));
+  for (const Output output : {Output::pipe, Output::socket}) {
+    SCOPED_TRACE(output == Output::pipe ? "a pipe" : "a socket");
+    Session run({sample_}, with_output(output));
+    ASSERT_TRUE(run.wait_exit()) << "waited for a key";
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.piped_output(), kSampleReport);
+    EXPECT_EQ(run.raw(), "");
+    EXPECT_TRUE(same_settings(run.now(), run.before()));
+  }
+}
+
+// On a terminal in an 8-bit locale every line is converted as it is
+// printed and kept to be drawn again: a field name in code page 437 comes
+// out in Latin-1 on its own line, however much was printed before it, and
+// a long name whole.
+TEST_F(Terminal, TextInTheLocalesCharacterSetOnTheScreen) {
+  Bytes header = table_header(3, 89, 3, 7, 0, 97, 1);
+  header[29] = 0x01;  // code page 437
+  put_field(header, 1, "GR\x81N", 'C', 5, 0);  // 0x81 is u with diaeresis
+  put_field(header, 2, "PLAIN", 'N', 3, 0);
+  header.resize(97);
+  header[96] = 0x0D;
+  const std::string table = dir_.write("cp437.dbf", header);
+  RunSetup setup;
+  setup.environment = {"LC_ALL=de_DE.ISO-8859-1"};
+  Session run({table}, setup);
+  ASSERT_TRUE(run.wait_for_text("Dialect             : FoxBase+")) << run.raw();
+  EXPECT_NE(run.raw().find("GR\xfcN" + std::string(13, ' ') + "C"), std::string::npos) << run.raw();
+  EXPECT_NE(run.raw().find("PLAIN" + std::string(12, ' ') + "N"), std::string::npos) << run.raw();
+  run.press("x");
+  ASSERT_TRUE(run.wait_for(closing_screen_shown));
+  run.press("x");
+  ASSERT_TRUE(run.wait_exit());
+
+  const std::string long_name = dir_.path() + "/" + std::string(5000, 'n') + ".dbf";
+  Session missing({long_name}, setup);
+  ASSERT_TRUE(missing.wait_exit());
+  std::string shown = missing.raw();
+  for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+  EXPECT_NE(shown.find("\n" + upper_cased(long_name) + " was not found, please check the filename.\n"),
+            std::string::npos);
 }
 
 // With standard output closed the report has nowhere to go: the run fails
@@ -248,6 +329,29 @@ TEST_F(Terminal, ClosedOutputFailsTheRun) {
   EXPECT_EQ(run.raw().find("Dialect"), std::string::npos);
   EXPECT_TRUE(same_settings(run.now(), run.before()));
 }
+
+#ifdef HDRVUE_DYNAMIC_BINARY
+// The program linked dynamically, with the test module `module` loaded into
+// it, which writes one byte to the descriptor `marks` at each moment it
+// marks.
+RunSetup with_module(const char* module, int marks) {
+  RunSetup setup;
+  setup.binary = HDRVUE_DYNAMIC_BINARY;
+  setup.environment = {std::string("LD_PRELOAD=") + module,
+                       std::string("LD_LIBRARY_PATH=") + HDRVUE_TEST_MODULE_DIR,
+                       "HDRVUE_TEST_MARK_FD=" + std::to_string(marks),
+                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+  return setup;
+}
+
+// True once the next byte from a module has come on `marks`, within five
+// seconds.
+bool next_mark(int marks) {
+  char mark;
+  pollfd ready = {marks, POLLIN, 0};
+  return poll(&ready, 1, 5000) == 1 && read(marks, &mark, 1) == 1;
+}
+#endif
 
 #ifdef HDRVUE_SLOW_TCSETATTR
 // A signal at any moment leaves the terminal as it was: the moments tried
@@ -269,20 +373,11 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     SCOPED_TRACE(c.what);
     int marks[2];
     ASSERT_EQ(pipe(marks), 0);
-    RunSetup setup;
+    RunSetup setup = with_module(HDRVUE_SLOW_TCSETATTR, marks[1]);
     setup.as_job = true;
-    setup.binary = HDRVUE_DYNAMIC_BINARY;
-    setup.environment = {std::string("LD_PRELOAD=") + HDRVUE_SLOW_TCSETATTR,
-                         std::string("LD_LIBRARY_PATH=") + HDRVUE_SLOW_TCSETATTR_DIR,
-                         "HDRVUE_TEST_MARK_FD=" + std::to_string(marks[1]),
-                         "ASAN_OPTIONS=verify_asan_link_order=0"};
     Session run({sample_}, setup);
     close(marks[1]);
-    const auto next_change = [&] {
-      char mark;
-      pollfd ready = {marks[0], POLLIN, 0};
-      return poll(&ready, 1, 5000) == 1 && read(marks[0], &mark, 1) == 1;
-    };
+    const auto next_change = [&] { return next_mark(marks[0]); };
     ASSERT_TRUE(next_change()) << "the key mode, on the way in";
     if (c.at_the_end) {
       ASSERT_TRUE(run.wait_for_text("Dialect"));
@@ -314,6 +409,28 @@ TEST_F(Terminal, ASignalAtTheMomentOfAChangeLeavesTheTerminalAsItWas) {
     EXPECT_TRUE(same_settings(run.now(), run.before())) << "at the end";
     close(marks[0]);
   }
+}
+#endif
+
+#ifdef HDRVUE_STOLEN_KEY
+// Another reader in the same job takes the key between the wait seeing it
+// and reading it: the wait goes on with the signals open, so Ctrl-C still
+// ends the run, rather than wait in a read for a key that does not come.
+TEST_F(Terminal, AKeyTakenByAnotherReaderLeavesTheWaitOpen) {
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  Session run({sample_}, with_module(HDRVUE_STOLEN_KEY, marks[1]));
+  close(marks[1]);
+  ASSERT_TRUE(run.wait_for_text("Dialect"));
+  ASSERT_TRUE(run.wait_key_wait());
+  run.send("x");
+  ASSERT_TRUE(next_mark(marks[0])) << "the key not taken";
+  EXPECT_TRUE(run.wait_key_wait()) << "the wait did not go on";
+  run.send("\x03");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGINT);
+  EXPECT_TRUE(same_settings(run.now(), run.before()));
+  close(marks[0]);
 }
 #endif
 
@@ -397,7 +514,7 @@ TEST_F(Terminal, AnErrorMessageSentAwayIsShownOnTheTerminalToo) {
 
 // SIGPIPE while the terminal is held (the message on output not written, to
 // a standard error that nobody reads): the terminal mode is restored first.
-TEST_F(Terminal, SigpipeGivesTheTerminalBackFirst) {
+TEST_F(Terminal, SigpipeRestoresTheTerminalModeFirst) {
   RunSetup setup = with_output(Output::file);
   setup.stdout_path = "/dev/full";
   setup.stderr_to_closed_pipe = true;
@@ -439,47 +556,55 @@ TEST_F(InBash, AStoppedProgramStillEndsOnASignal) {
   const std::string index = dir_.write("orders.ntx", index_image(64, 22, "ORDERS->CUSTOMER"));
   {
     SCOPED_TRACE("timeout puts it in a process group of its own");
-    Bash bash;
+    Shell bash;
     bash.type("bash -c \"timeout 2 " + command_line({index}) + "\"; echo status=$?");
     EXPECT_TRUE(bash.shows("status=124")) << bash.session().screen().text();
   }
   {
     SCOPED_TRACE("started in the background, then kill %1");
-    Bash bash;
+    Shell bash;
     bash.type(command_line({sample_}) + " &");
-    bash.type("sleep 0.5; kill %1; sleep 0.5");
-    bash.type("");  // the shell tells how its jobs ended before its prompt
+    ASSERT_TRUE(bash.prompts());
+    const pid_t program = bash.program();
+    ASSERT_TRUE(stopped(program)) << bash.session().screen().text();
+    bash.type("kill %1");
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
+    bash.type("true");  // the shell tells how its jobs ended before its prompt
     EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
   {
     SCOPED_TRACE("Ctrl-Z at a wait, then kill %1");
-    Bash bash;
+    Shell bash;
     bash.type(command_line({sample_}));
     ASSERT_TRUE(bash.shows("Dialect")) << bash.session().raw();
     bash.session().press("\x1a");
     ASSERT_TRUE(bash.shows("Stopped")) << bash.session().screen().text();
-    bash.type("kill %1; sleep 0.5");
-    bash.type("");
+    const pid_t program = bash.program();
+    bash.type("kill %1");
+    ASSERT_TRUE(reaped(program)) << bash.session().screen().text();
+    bash.type("true");
     EXPECT_TRUE(bash.shows("Terminated")) << bash.session().screen().text();
     EXPECT_TRUE(bash.session().screen().cursor_visible());
   }
 }
 
-// Ctrl-Z at either wait, then fg: the screen shows again what it showed,
-// not the shell's lines.
+// Ctrl-Z, or SIGSTOP from elsewhere, at either wait, then fg: the screen
+// shows again what it showed, not the shell's lines.
 TEST_F(InBash, FgShowsTheScreenAgain) {
   const struct {
     const char* what;
     std::string redirection;
     const char* last_report_row;  // row 13
+    bool by_sigstop;
   } cases[] = {
-      {"the report on the terminal", "", "Dialect             : dBase III"},
-      {"the report in a file: a cleared screen", " > report.txt", ""},
+      {"the report on the terminal", "", "Dialect             : dBase III", false},
+      {"the report in a file: a cleared screen", " > report.txt", "", false},
+      {"the report on the terminal, SIGSTOP", "", "Dialect             : dBase III", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Bash bash;
+    Shell bash;
     Session& run = bash.session();
     bash.type("cd '" + dir_.path() + "'");
     bash.type(command_line({sample_}) + c.redirection);
@@ -488,7 +613,15 @@ TEST_F(InBash, FgShowsTheScreenAgain) {
     for (int r = 1; r <= kRows; ++r) report.push_back(run.screen().row(r));
     ASSERT_EQ(report[12], c.last_report_row);
 
-    run.press("\x1a");
+    const pid_t program = bash.program();
+    const auto stop = [&] {
+      if (c.by_sigstop) {
+        kill(program, SIGSTOP);
+      } else {
+        run.press("\x1a");
+      }
+    };
+    stop();
     ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
     bash.type("fg");
     ASSERT_TRUE(run.wait_for([&](const Screen& s) {
@@ -500,8 +633,9 @@ TEST_F(InBash, FgShowsTheScreenAgain) {
 
     run.press("x");
     ASSERT_TRUE(run.wait_for(closing_screen_shown)) << run.screen().text();
-    run.press("\x1a");
-    ASSERT_TRUE(bash.shows("Stopped")) << run.screen().text();
+    ASSERT_TRUE(run.wait_key_wait());
+    stop();
+    ASSERT_TRUE(bash.prompts()) << run.screen().text();
     bash.type("fg");
     ASSERT_TRUE(run.wait_for([](const Screen& s) {
       std::string rest;

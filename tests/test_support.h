@@ -45,6 +45,9 @@ std::string index_report_of(const Bytes& bytes, const std::string& name);
 // `text` with a to z upper-cased, as the program shows names.
 std::string upper_cased(std::string text);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string contents_of(const std::string& path);
+
 // A directory that lives as long as the object.
 class TempDir {
  public:

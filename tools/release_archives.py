@@ -6,9 +6,11 @@
         counts it, in place of CPack's sum over the build file system. Only
         control.tar.gz is made anew; the ar headers, debian-binary and
         data.tar stay as CPack wrote them.
-    release_archives.py zip IN.zip OUT.zip
+    release_archives.py zip IN.zip OUT.zip [NAME=FILE ...]
         Entries sorted by name, each dated SOURCE_DATE_EPOCH (UTC), made on
-        Unix with mode 755 (folders, .exe) or 644, no extra fields.
+        Unix with mode 755 (folders, .exe) or 644, no extra fields. Each
+        entry NAME given holds FILE's bytes in place of its own (a signed
+        program).
     release_archives.py tar FOLDER OUT.tar.gz
         FOLDER and everything in it, under FOLDER's own name: entries sorted
         by name, each dated SOURCE_DATE_EPOCH and owned by root (0/0), mode
@@ -101,9 +103,17 @@ def fix_deb(source, target):
         out.write(write_ar(members))
 
 
-def fix_zip(source, target):
+def fix_zip(source, target, *replacements):
     stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+    bodies = {}
+    for replacement in replacements:
+        name, _, path = replacement.partition("=")
+        with open(path, "rb") as body:
+            bodies[name] = body.read()
     with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w") as new:
+        missing = set(bodies) - set(old.namelist())
+        if missing:
+            sys.exit(f"release_archives.py: {source} holds no {', '.join(sorted(missing))}")
         for name in sorted(old.namelist()):
             entry = zipfile.ZipInfo(name, date_time=stamp)
             entry.create_system = 3
@@ -115,7 +125,7 @@ def fix_zip(source, target):
             mode = 0o755 if name.lower().endswith(".exe") else 0o644
             entry.external_attr = (0o100000 | mode) << 16
             entry.compress_type = zipfile.ZIP_DEFLATED
-            new.writestr(entry, old.read(name), compresslevel=9)
+            new.writestr(entry, bodies[name] if name in bodies else old.read(name), compresslevel=9)
 
 
 def make_tar(folder, target):
@@ -151,6 +161,6 @@ def make_tar(folder, target):
 
 if __name__ == "__main__":
     actions = {"deb": fix_deb, "zip": fix_zip, "tar": make_tar}
-    if len(sys.argv) != 4 or sys.argv[1] not in actions:
+    if len(sys.argv) < 4 or sys.argv[1] not in actions or (len(sys.argv) > 4 and sys.argv[1] != "zip"):
         sys.exit(__doc__)
-    actions[sys.argv[1]](sys.argv[2], sys.argv[3])
+    actions[sys.argv[1]](*sys.argv[2:])

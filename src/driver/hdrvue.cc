@@ -19,6 +19,11 @@
 namespace hdrvue {
 namespace {
 
+// Standard error is the file named (`2>&1` after `>> t.dbf`, `2>> t.dbf`):
+// no message goes there, since it would change the bytes the run reports
+// on; the exit status still tells.
+bool errors_onto_input = false;
+
 // Prints an error message to standard output and, where only standard
 // error reaches the terminal (standard output sent to a file or a pipe),
 // there as well; standard output keeps exactly what it gets.
@@ -38,6 +43,7 @@ void print_error_message(const char* format, ...) {
 // locale's character set.
 void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_error(const char* format, ...) {
+  if (errors_onto_input) return;
   va_list args;
   va_start(args, format);
   vprint_error(format, args);
@@ -65,22 +71,37 @@ void print_usage() {
   leave_with_status(1);
 }
 
-// The error message for a file that is there but cannot be opened or read (its
-// permissions, a failing disk, a pipe): names it as the not-found message
-// does, with `reason`, or without one the system's text for `error`, then
-// status 1.
-[[noreturn]] void exit_unreadable(const char* shown_name, int error,
-                                   const char* reason = nullptr) {
-  print_error_message("\n%s could not be read: %s.\n", shown_name,
-                reason != nullptr ? reason : std::strerror(error));
+// The error message for a file that is there but cannot be opened or read
+// (its permissions, a failing disk, a pipe): names it as the not-found
+// message does, with `reason`, then status 1.
+[[noreturn]] void exit_unreadable(const char* shown_name, const char* reason) {
+  print_error_message("\n%s could not be read: %s.\n", shown_name, reason);
   leave_with_status(1);
 }
 
 // Standard output is the file named: nothing goes to it, so the file stays
-// as it was.
+// as it was. Where memory ran out before the name could be made, the
+// message does without it.
 [[noreturn]] void exit_output_onto_input(const char* shown_name) {
-  print_error("hdrvue: %s: input file is output file\n", shown_name);
+  if (shown_name != nullptr) {
+    print_error("hdrvue: %s: input file is output file\n", shown_name);
+  } else {
+    print_error("hdrvue: input file is output file\n");
+  }
   leave_with_status(1);
+}
+
+// The name as the reports and error messages show it and as it picks the
+// report, made once: a copy of the whole argument, however long, so that
+// the command line stays as it was typed (ps shows it). nullptr when there
+// is no memory for it.
+char* shown_name_of(const char* typed_name, const MemorySource& memory) {
+  const std::size_t name_size = std::strlen(typed_name) + 1;
+  char* shown_name = static_cast<char*>(memory.request(name_size));
+  if (shown_name == nullptr) return nullptr;
+  std::memcpy(shown_name, typed_name, name_size);
+  make_shown_name(shown_name);
+  return shown_name;
 }
 
 enum class Report { table, index, none };
@@ -140,6 +161,14 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   WorkBuffers buffers = request_work_buffers(memory);
 
   output_to(stdout);
+  // Standard output or standard error opened onto the file named (`>>
+  // t.dbf`, `1<> t.dbf`, `2>&1`): what is written there would change the
+  // bytes the run reports on. Looked at by the name before anything is
+  // written, so also when the file cannot be opened or read.
+  const char* typed_name = argc >= 2 ? argv[1] : nullptr;
+  const bool output_onto_input = typed_name != nullptr && is_named_file(typed_name, stdout);
+  errors_onto_input = typed_name != nullptr && is_named_file(typed_name, stderr);
+
   // Piped into a pager or another program, the report is for that program:
   // no screen to clear, no keys to wait for, the terminal left as it is.
   // A terminal whose keys cannot be read (the program's process group is in
@@ -148,22 +177,16 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
   console_hide_cursor();
   console_clear_screen();
 
+  // The file is opened by the name as typed: upper-cased it would name
+  // another file on Linux.
+  char* shown_name = typed_name != nullptr ? shown_name_of(typed_name, memory) : nullptr;
+  if (output_onto_input) exit_output_onto_input(shown_name);
   if (!buffers.complete()) exit_no_memory();
   if (argc < 2) {
     print_usage();
     leave_with_status(1);
   }
-
-  // The name as the reports and error messages show it and as it picks the
-  // report, made once: a copy of the whole argument, however long, so that
-  // the command line stays as it was typed (ps shows it). The file is opened
-  // by the name as typed: upper-cased it would name another file on Linux.
-  const char* typed_name = argv[1];
-  const std::size_t name_size = std::strlen(typed_name) + 1;
-  char* shown_name = static_cast<char*>(memory.request(name_size));
   if (shown_name == nullptr) exit_no_memory();
-  std::memcpy(shown_name, typed_name, name_size);
-  make_shown_name(shown_name);
 
   const InputFile input = open_input(typed_name);
   switch (input.failure) {
@@ -172,11 +195,12 @@ void run_hdrvue(int argc, char** argv, const MemorySource& memory) {
     case InputFile::Failure::not_found:
       exit_not_found(shown_name);
     case InputFile::Failure::unreadable:
-      exit_unreadable(shown_name, input.error, input.reason);
+      exit_unreadable(shown_name, input.reason);
   }
   FILE* file = input.stream;
-  // A report written onto the table would change the bytes it reports on.
+  // The name may name another file by now: the file opened is looked at too.
   if (is_same_file(file, stdout)) exit_output_onto_input(shown_name);
+  if (is_same_file(file, stderr)) errors_onto_input = true;
 
   switch (classify_by_name(shown_name)) {
     case Report::table:
@@ -230,7 +254,7 @@ void end_report(ReportOutcome outcome, const char* shown_name) {
       print_error_message("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
       leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
-      exit_unreadable(shown_name, outcome.error);
+      exit_unreadable(shown_name, std::strerror(outcome.error));
   }
 }
 
@@ -238,7 +262,7 @@ void leave_with_status(int status) {
   if (const int error = flush_output(); error != 0) {
     // A reader that went away early (head, grep -q) wanted no more: that is
     // no news to anyone. On Unix SIGPIPE usually ends the run before this.
-    if (error != EPIPE) std::fprintf(stderr, "hdrvue: standard output: %s\n", std::strerror(error));
+    if (error != EPIPE) print_error("hdrvue: standard output: %s\n", std::strerror(error));
     status = 1;
   }
   // An error message in a window that closes with the program stays until it is read.

@@ -9,13 +9,14 @@ struct InputFile {
   enum class Failure {
     none,        // `stream` is open for binary reading
     not_found,   // nothing there, or a directory or device: no file to report on
-    unreadable,  // a file is there but cannot be read; `error` says why
+    unreadable,  // a file is there but cannot be read; `reason` says why
   };
   FILE* stream;
   Failure failure;
   int error;  // the errno, for Failure::unreadable
-  // The system's own words for why, where they say more than the errno's
-  // text (a file held open by another program); nullptr otherwise.
+  // For Failure::unreadable, why, in the system's words: the errno's text,
+  // or on Windows the system's own message where it says more (a file held
+  // open by another program); nullptr otherwise.
   const char* reason = nullptr;
 };
 
@@ -33,5 +34,12 @@ InputFile open_input(const char* name);
 // written to `output` would change the file it reports on, as
 // `hdrvue orders.dbf >> orders.dbf` would.
 bool is_same_file(FILE* input, FILE* output);
+
+// True when `stream` is open on the file that `name` (UTF-8) names now, one
+// that open_input() would open (a regular file; on Unix also a block
+// device), compared as is_same_file() compares. The name is looked up, not
+// opened, so this answers also for a file that cannot be read; a name that
+// cannot be looked up names no such file.
+bool is_named_file(const char* name, FILE* stream);
 
 }  // namespace hdrvue

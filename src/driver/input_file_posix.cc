@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/output/descriptor_posix.h"
 
@@ -15,7 +16,10 @@ static_assert(sizeof(off_t) == 8, "off_t must have 64 bits for files past 2 GiB"
 namespace hdrvue {
 namespace {
 
-InputFile failed(InputFile::Failure failure, int error = 0) { return {nullptr, failure, error}; }
+InputFile failed(InputFile::Failure failure, int error = 0) {
+  return {nullptr, failure, error,
+          failure == InputFile::Failure::unreadable ? std::strerror(error) : nullptr};
+}
 
 // What a name gets that stat() cannot look at or open() cannot open: "not
 // found" only when the name names nothing, or a device with no unit behind
@@ -38,6 +42,10 @@ InputFile::Failure failure_for_type(mode_t mode) {
   if (S_ISREG(mode) || S_ISBLK(mode)) return InputFile::Failure::none;
   if (S_ISFIFO(mode) || S_ISSOCK(mode)) return InputFile::Failure::unreadable;
   return InputFile::Failure::not_found;  // a directory or a character device
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 InputFile failed_for_type(InputFile::Failure failure) {
@@ -88,8 +96,14 @@ InputFile open_input(const char* name) {
 bool is_same_file(FILE* input, FILE* output) {
   struct stat in;
   struct stat out;
-  return fstat(fileno(input), &in) == 0 && fstat(fileno(output), &out) == 0 &&
-         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+  return fstat(fileno(input), &in) == 0 && fstat(fileno(output), &out) == 0 && same_file(in, out);
+}
+
+bool is_named_file(const char* name, FILE* stream) {
+  struct stat named;
+  struct stat opened;
+  return stat(name, &named) == 0 && failure_for_type(named.st_mode) == InputFile::Failure::none &&
+         fstat(fileno(stream), &opened) == 0 && same_file(named, opened);
 }
 
 }  // namespace hdrvue

@@ -15,6 +15,7 @@ namespace hdrvue {
 namespace {
 
 InputFile failed(InputFile::Failure failure, int error = 0, const char* reason = nullptr) {
+  if (failure == InputFile::Failure::unreadable && reason == nullptr) reason = std::strerror(error);
   return {nullptr, failure, error, reason};
 }
 
@@ -115,6 +116,18 @@ bool is_no_file(const wchar_t* name) {
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
 }
 
+// True when `file` and `stream` are one file: the same volume serial number
+// and file index.
+bool is_same_file(HANDLE file, FILE* stream) {
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  return handle != -1 && GetFileInformationByHandle(file, &a) &&
+         GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 InputFile open_input(const char* name) {
@@ -155,15 +168,27 @@ InputFile open_input(const char* name) {
 }
 
 bool is_same_file(FILE* input, FILE* output) {
-  BY_HANDLE_FILE_INFORMATION in;
-  BY_HANDLE_FILE_INFORMATION out;
   const intptr_t in_handle = _get_osfhandle(_fileno(input));
-  const intptr_t out_handle = _get_osfhandle(_fileno(output));
-  return in_handle != -1 && out_handle != -1 &&
-         GetFileInformationByHandle(reinterpret_cast<HANDLE>(in_handle), &in) &&
-         GetFileInformationByHandle(reinterpret_cast<HANDLE>(out_handle), &out) &&
-         in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+  return in_handle != -1 && is_same_file(reinterpret_cast<HANDLE>(in_handle), output);
+}
+
+bool is_named_file(const char* name, FILE* stream) {
+  // Only a disk file can be the file named: a console or a pipe is left
+  // alone, and the name is not opened for them.
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  if (handle == -1 || GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK) return false;
+  if (is_dos_device_name(name)) return false;
+  const std::wstring wide = widen(name);
+  if (is_no_file(wide.c_str())) return false;
+  // Opened for its attributes alone, which a file that may not be read
+  // still gives.
+  HANDLE named = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = is_same_file(named, stream);
+  CloseHandle(named);
+  return same;
 }
 
 }  // namespace hdrvue

@@ -3,36 +3,46 @@
 // offset, in the order below, whose bytes at offset and offset + 2 are both
 // printable names the layout. Failing that, the first offset that holds a
 // whole key of one or two characters padded with zero bytes names it.
+//
+// Everything here decodes the first block of the file, read once: `block`
+// holds its first `size` bytes, and a byte past them is neither printable
+// nor zero.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 
 namespace hdrvue {
 
 enum class IndexKind {
-  dbase2 = 0,   // expression at 10
-  foxbase = 1,  // expression at 16
-  clipper = 2,  // expression at 22 (.ntx)
-  dbase3 = 3,   // expression at 24 (.ndx)
-  unknown = 4,  // no expression found
+  dbase2,
+  foxbase,
+  clipper,
+  dbase3,
+  unknown,  // no expression found
 };
 
-// True when the bytes at `offset` and `offset + 2` of `index` are both
-// printable ASCII (0x20 to 0x7E); the byte between them is never read, and
-// end of file counts as not printable.
-bool has_printable_pair(FILE* index, long offset);
+// The longest key expression shown, in bytes.
+inline constexpr std::size_t kExpressionLength = 99;
+// The bytes of the first block that the detection and the longest
+// expression at the last layout's offset can look at.
+inline constexpr std::size_t kIndexBlockLength = 24 + kExpressionLength;
 
-// True when `index` holds a key of one or two characters at `offset`: the
-// byte there printable, the next printable or zero, the one after zero. End
-// of file is neither printable nor zero.
-bool has_short_key(FILE* index, long offset);
+// True when the bytes at `offset` and `offset + 2` are both printable ASCII
+// (0x20 to 0x7E); the byte between them is never looked at.
+bool has_printable_pair(const std::uint8_t* block, std::size_t size, std::size_t offset);
+
+// True when a key of one or two characters stands at `offset`: the byte
+// there printable, the next printable or zero, the one after zero.
+bool has_short_key(const std::uint8_t* block, std::size_t size, std::size_t offset);
 
 // The first layout whose expression offset passes has_printable_pair(); if
 // none does, the first that passes has_short_key(); else IndexKind::unknown.
-IndexKind detect_index_kind(FILE* index);
+IndexKind detect_index_kind(const std::uint8_t* block, std::size_t size);
 
-// Where the layout keeps its key expression; -1 for IndexKind::unknown.
-long expression_offset(IndexKind kind);
+// Where the layout keeps its key expression; 0 for IndexKind::unknown,
+// which has none.
+std::size_t expression_offset(IndexKind kind);
 
 // "dB2", "Fox", "Clip", "dB3" or "Unk".
 const char* index_kind_name(IndexKind kind);

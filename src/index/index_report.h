@@ -7,9 +7,6 @@
 
 namespace hdrvue {
 
-// The longest key expression shown, in bytes.
-inline constexpr int kExpressionLength = 99;
-
 // Reads the layout and key expression of `index` and prints the three lines
 // of the report, with `shown_name` (see make_shown_name()) as the file name,
 // and returns printed. Whatever the file holds, the lines are printed; only

@@ -75,8 +75,6 @@ const CodePage* code_page_of_table(const std::uint8_t* header, std::uint16_t hea
   return code_page_of_mark(header[kLanguageDriverOffset]);
 }
 
-const char* code_page_name(const CodePage& page) { return page.name; }
-
 void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* page,
                      char* shown) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);

@@ -27,9 +27,6 @@ const CodePage* code_page_of_mark(std::uint8_t mark);
 // `header`; nullptr when the header is too short to hold the mark.
 const CodePage* code_page_of_table(const std::uint8_t* header, std::uint16_t header_length);
 
-// Python's name for the codec of `page` ("cp437", "gbk", ...).
-const char* code_page_name(const CodePage& page);
-
 // Writes the field name `name` (its bytes up to the terminating zero, at
 // most 10, as decode_field() leaves them) as it is shown into `shown`, which
 // holds kShownNameBufferSize bytes:

@@ -19,8 +19,6 @@ struct OutputDevice {
   // program leaves the console alone (a pager reads the same keys and
   // saves and restores the same terminal mode).
   bool pipe = false;
-  // On Windows the console's handle when `screen` holds; unused on Unix.
-  void* console = nullptr;
 };
 
 // Looks at where `stream` ends up, once.

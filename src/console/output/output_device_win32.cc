@@ -31,7 +31,7 @@ BoldSequence next_bold_sequence(std::string_view text) {
   return {off, sizeof kBoldOff - 1, false};
 }
 
-// Bold on a console the program does not hold (standard output piped, a
+// Bold on a console the program does not hold (standard output piped, an
 // error message written to standard error): the attributes `console` has when
 // bold first comes are read then, and put back by put_back().
 class BorrowedBold {
@@ -89,10 +89,7 @@ OutputDevice output_device_of(FILE* stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(found);
   // A handle whose console mode can be read is a console's screen buffer.
   DWORD mode;
-  if (GetConsoleMode(handle, &mode)) {
-    device.screen = true;
-    device.console = handle;
-  }
+  device.screen = GetConsoleMode(handle, &mode) != 0;
   device.pipe = GetFileType(handle) == FILE_TYPE_PIPE;
   return device;
 }
@@ -104,7 +101,8 @@ bool write_text(const OutputDevice& device, const char* text, std::size_t length
   // The C library writes bytes in the console's code page, which turns UTF-8
   // into mojibake; the console takes UTF-16 as characters.
   std::fflush(device.stream);
-  if (write_with_attributes(static_cast<HANDLE>(device.console), std::string_view(text, length))) {
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(device.stream)));
+  if (write_with_attributes(console, std::string_view(text, length))) {
     return true;
   }
   errno = EIO;

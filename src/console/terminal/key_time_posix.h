@@ -4,11 +4,13 @@
 
 #include <time.h>
 
+#include "console/terminal/terminal.h"
+
 namespace hdrvue {
 
 // Every byte that arrives within this time after a key press's first byte
-// belongs to the same key press: 50 ms.
-constexpr long long kKeyTailNanoseconds = 50LL * 1000 * 1000;
+// belongs to the same key press.
+constexpr long long kKeyTailNanoseconds = kKeyTailMilliseconds * 1000LL * 1000;
 
 constexpr long long kNanosecondsPerSecond = 1000LL * 1000 * 1000;
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,28 +20,21 @@
 namespace hdrvue {
 namespace {
 
-// State shared with the signal handlers. `found_mode` and `key_wait_mode`
-// are written once, before any handler is installed, and only read
-// afterwards.
+// State shared with the signal handlers. The main flow changes `found_mode`
+// and `key_wait_mode` only with the held signals blocked.
 int tty = -1;
 bool escapes = false;
-termios found_mode;     // the terminal's mode when the program started
-termios key_wait_mode;  // no echo, one byte at a time, Ctrl-C kept
+termios found_mode;     // the mode the terminal had when the program last came to the foreground
+termios key_wait_mode;  // that mode with no echo, one byte at a time, Ctrl-C kept
 
-// Whose mode the terminal is in. A change of the mode and of this record is
-// one step: made with the held signals blocked, so no handler ever sees the
-// one without the other.
-enum ModeHeld : sig_atomic_t {
-  mode_as_found,  // the mode the program found (at start, or while stopped)
-  mode_for_keys,  // the program's key-wait mode
-  mode_given_up,  // as found, for good: the run is over, nothing takes it again
-};
-volatile sig_atomic_t mode_held = mode_as_found;
-// Whether the program hides the cursor, and whether the terminal shows it
-// hidden now: given back, the terminal shows it, and a handler that gives
-// it back again writes nothing.
+// Whether the terminal is in the key-wait mode by the program's doing. A
+// change of the mode and of this record is one step: made with the held
+// signals blocked, so no handler ever sees the one without the other.
+volatile sig_atomic_t key_mode_set = 0;
+// Whether the program hides the cursor. The terminal shows it hidden for as
+// long as the key-wait mode is set: restoring the mode shows it, setting
+// the mode hides it again.
 volatile sig_atomic_t cursor_hidden = 0;
-volatile sig_atomic_t cursor_off = 0;
 
 // What the handlers of the signals that do not end the program record; the
 // key wait acts on them, in the main flow.
@@ -48,17 +42,46 @@ volatile sig_atomic_t stop_asked = 0;      // Ctrl-Z
 volatile sig_atomic_t window_resized = 0;  // SIGWINCH
 volatile sig_atomic_t continued = 0;       // SIGCONT, after any stop
 
+// The last key wait ended for the screen to be drawn again, and the next one
+// goes on with it: a key pressed while the screen was drawn counts. Main
+// flow only.
+bool wait_goes_on = false;
+
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 
-// The signals that end the program; each restores the terminal mode first.
-// SIGPIPE comes only from standard error here: piped output never holds
-// the terminal.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// How often a key wait looks whether the program is still in the
+// foreground: a shell can take the terminal back without stopping the
+// program, and nothing tells the program so.
+constexpr long long kForegroundCheckNanoseconds = 100LL * 1000 * 1000;
+
+// The signals whose default action ends the program, every one that can be
+// caught, as vim catches them: each restores the terminal mode first. The
+// real-time signals, which end it too, are added where they are used.
+// SIGPIPE comes only from standard error here: piped output never holds the
+// terminal. SIGPOLL and SIGPWR are not on every system.
+constexpr int kFatalSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // The signals whose handlers only record that they came.
 constexpr int kRecordedSignals[] = {SIGTSTP, SIGWINCH, SIGCONT};
+
+// Calls `act` with each signal that ends the program.
+template <typename Act>
+void for_each_fatal_signal(Act act) {
+  for (const int signal_number : kFatalSignals) act(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) act(signal_number);
+}
 
 // The handled signals, and the two with which the system stops a job that
 // uses the terminal from the background: while they are blocked, no call
@@ -67,7 +90,7 @@ constexpr int kRecordedSignals[] = {SIGTSTP, SIGWINCH, SIGCONT};
 sigset_t held_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal_number : kFatalSignals) sigaddset(&set, signal_number);
+  for_each_fatal_signal([&set](int signal_number) { sigaddset(&set, signal_number); });
   for (const int signal_number : kRecordedSignals) sigaddset(&set, signal_number);
   sigaddset(&set, SIGTTOU);
   sigaddset(&set, SIGTTIN);
@@ -94,10 +117,17 @@ class SignalsHeld {
 };
 
 // Writes all of `text` to the terminal, or as much as it takes: a terminal
-// that fails a write (hung up) gets no more. Async-signal-safe.
+// that fails a write (hung up) gets no more. The descriptor does not block:
+// where the terminal has no room for more (its output stopped with Ctrl-S),
+// this waits in poll() until it has. Async-signal-safe.
 void write_all(const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t n = write(tty, text, length);
+    if (n < 0 && errno == EAGAIN) {
+      pollfd room = {tty, POLLOUT, 0};
+      if (poll(&room, 1, -1) < 0 && errno != EINTR) return;
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text += n;
@@ -121,6 +151,19 @@ bool same_mode(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The key-wait mode made from `mode`: no echo, one byte at a time, and the
+// output processed as a terminal's text needs it, each line feed a new line
+// (a terminal left at `stty raw` would show a report as a staircase). The
+// signal keys stay as `mode` has them.
+termios key_mode_of(const termios& mode) {
+  termios keys = mode;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keys.c_oflag |= OPOST | ONLCR;
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
 // True when the terminal is still in the key-wait mode the program set.
 // Async-signal-safe.
 bool still_in_key_wait_mode() {
@@ -128,26 +171,21 @@ bool still_in_key_wait_mode() {
   return tcgetattr(tty, &mode) == 0 && same_mode(mode, key_wait_mode);
 }
 
-// The terminal as it was found, with the cursor shown; `then` records whose
-// mode it is now. In the foreground the mode the program set is put back.
-// In the background it is put back only where the terminal is still in it:
-// otherwise the shell or the job in the foreground has set a mode of its
-// own meanwhile, which is theirs. Async-signal-safe; called with the held
-// signals blocked, so it never stops the process.
-void give_terminal_back(ModeHeld then) {
-  if (tty < 0) return;
-  if (mode_held == mode_for_keys) {
-    if (in_foreground()) {
-      tcsetattr(tty, TCSAFLUSH, &found_mode);
-    } else if (still_in_key_wait_mode()) {
-      tcsetattr(tty, TCSANOW, &found_mode);  // the input is another job's to keep
-    }
+// The terminal's mode as found, with the cursor shown, where the program
+// has set the key-wait mode. In the foreground the mode found is put back.
+// In the background it is put back only where the terminal is still in the
+// key-wait mode: otherwise the shell or the job in the foreground has set a
+// mode of its own meanwhile, which is theirs. Async-signal-safe; called with
+// the held signals blocked, so it never stops the process.
+void restore_found_mode() {
+  if (tty < 0 || !key_mode_set) return;
+  if (in_foreground()) {
+    tcsetattr(tty, TCSAFLUSH, &found_mode);
+  } else if (still_in_key_wait_mode()) {
+    tcsetattr(tty, TCSANOW, &found_mode);  // the input is another job's to keep
   }
-  if (mode_held != mode_given_up) mode_held = then;
-  if (cursor_off) {
-    write_sequence(kShowCursor);
-    cursor_off = 0;
-  }
+  key_mode_set = 0;
+  if (cursor_hidden) write_sequence(kShowCursor);
 }
 
 bool signal_can_stop(int signal_number) {
@@ -159,10 +197,11 @@ bool signal_can_stop(int signal_number) {
 
 // Waits until the program is in the foreground, with every signal as the
 // program found it, so that a signal that ends the program ends it
-// meanwhile. From the background, setting the terminal's mode (here its own
-// mode again, which changes nothing) makes the system stop the job with
-// SIGTTOU until the shell brings it to the foreground, as it stops less or
-// vim. Where SIGTTOU is ignored the system lets the change through instead;
+// meanwhile. From the background, waiting for the terminal's output to
+// drain makes the system stop the job with SIGTTOU until the shell brings
+// it to the foreground, as it stops less or vim; the call changes nothing,
+// so when the system runs it again after the stop it has nothing old to put
+// back. Where SIGTTOU is ignored the system lets the call through instead;
 // the job then stops itself with SIGTTIN, as a read from the background
 // would stop it. Returns false when the program cannot be stopped to wait:
 // the system answers EIO for an orphaned process group, or discards the
@@ -170,9 +209,7 @@ bool signal_can_stop(int signal_number) {
 bool wait_for_foreground() {
   while (!in_foreground()) {
     continued = 0;
-    termios mode;
-    if (tcgetattr(tty, &mode) != 0) return false;
-    if (tcsetattr(tty, TCSANOW, &mode) != 0) {
+    if (tcdrain(tty) != 0) {
       if (errno == EINTR) continue;
       return false;
     }
@@ -185,28 +222,30 @@ bool wait_for_foreground() {
   return true;
 }
 
-// The key-wait mode, and the cursor hidden if it was, once the program is in
-// the foreground, unless the run is over. The mode is set only where it is
-// not already the key-wait mode: after a stop the shell has put its own
-// back. Returns false when the terminal cannot be taken. Main flow only.
-bool take_terminal() {
+// The key-wait mode, and the cursor hidden if it is, once the program is in
+// the foreground. The mode the terminal has then is the one restored at the
+// end or at the next stop: the shell sets the mode it keeps for its jobs
+// before it brings one to the foreground. Only a mode that is the key-wait
+// mode already (the program's own, or one a shell saved at a stop and puts
+// back) leaves the mode found as it was. Returns false when the mode cannot
+// be set. Main flow only.
+bool set_key_mode() {
   for (;;) {
-    if (mode_held == mode_given_up) return true;
     if (!wait_for_foreground()) return false;
     const SignalsHeld held;
     // With SIGTTOU held a change from the background would go through.
     if (!in_foreground()) continue;
-    if (mode_held == mode_given_up) return true;
     termios mode;
     if (tcgetattr(tty, &mode) != 0) return false;
-    if (!same_mode(mode, key_wait_mode) && tcsetattr(tty, TCSANOW, &key_wait_mode) != 0) {
-      return false;
+    if (!same_mode(mode, key_wait_mode)) {
+      found_mode = mode;
+      key_wait_mode = key_mode_of(mode);
+      if (!same_mode(mode, key_wait_mode) && tcsetattr(tty, TCSANOW, &key_wait_mode) != 0) {
+        return false;
+      }
     }
-    mode_held = mode_for_keys;
-    if (cursor_hidden) {
-      write_sequence(kHideCursor);
-      cursor_off = 1;
-    }
+    key_mode_set = 1;
+    if (cursor_hidden) write_sequence(kHideCursor);
     return true;
   }
 }
@@ -219,7 +258,7 @@ void unblock(int signal_number) {
 }
 
 void on_fatal_signal(int signal_number) {
-  give_terminal_back(mode_given_up);
+  restore_found_mode();
   // End the way this signal ends a program, so the parent sees it.
   signal(signal_number, SIG_DFL);
   unblock(signal_number);
@@ -243,30 +282,58 @@ void install(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Installs `handler` unless the signal was ignored when the program started.
+// Installs `handler` where the signal has its default action: one ignored
+// when the program started stays ignored, and one that a sanitizer's
+// runtime handles stays its.
 void catch_signal(int signal_number, void (*handler)(int)) {
   struct sigaction current;
   if (sigaction(signal_number, nullptr, &current) != 0) return;
-  if (current.sa_handler == SIG_IGN) return;
+  if (current.sa_handler != SIG_DFL) return;
   install(signal_number, handler);
 }
 
-// Ctrl-Z, in the main flow: the terminal mode restored, then the stop, as the
-// system would have stopped the program. Where there is no job control
-// (tmux new-window, xterm -e, ssh -t, script: an orphaned process group)
-// the system discards the stop and this returns at once. Either way the
-// program sets the key mode again, once in the foreground. True when the
-// program was stopped and continued.
+bool is_ignored(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// True when standard input is the null device.
+bool input_is_null_device() {
+  struct stat input;
+  struct stat null;
+  return fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) &&
+         stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && input.st_rdev == null.st_rdev;
+}
+
+// True when a shell without job control (a script, `sh -c`, a subshell)
+// started the program in the background, as `hdrvue orders.dbf &`: such a
+// shell starts an asynchronous command with SIGINT and SIGQUIT ignored and
+// standard input from /dev/null. The terminal is not the program's then,
+// even while its process group is the foreground group, as it is for as
+// long as the script runs: when the script ends, the shell that started it
+// takes the terminal back and keeps as its own whatever mode it finds.
+bool started_by_a_shell_without_job_control() {
+  return is_ignored(SIGINT) && is_ignored(SIGQUIT) && input_is_null_device();
+}
+
+// Ctrl-Z, in the main flow: the terminal mode restored, then the stop, as
+// the system would have stopped the program. Where there is no job control
+// (tmux new-window, xterm -e, ssh -t, script, `exec hdrvue`) the program's
+// process group is the session leader's, an orphaned group, for which the
+// system discards the stop: nothing is done then, so nothing on the
+// terminal changes and no key typed is dropped. Returns true when the mode
+// was restored for the stop: the key-wait mode is to be set again, once the
+// program is in the foreground.
 bool stop_for_the_shell() {
+  if (getpgrp() == getsid(0)) return false;
   {
     const SignalsHeld held;
-    give_terminal_back(mode_as_found);
+    restore_found_mode();
   }
-  continued = 0;
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stops here until the job is continued
   install(SIGTSTP, on_recorded_signal);
-  return continued != 0;
+  return true;
 }
 
 bool terminal_takes_escapes() {
@@ -285,26 +352,32 @@ enum class Input {
   read,         // input came, and was taken
   timed_out,    // the time given passed first
   signalled,    // a signal was recorded: a stop, a resize or a resume
-  background,   // the terminal's input is another job's now
+  background,   // the terminal is another job's now
   ended,        // a hang-up, or a terminal that can no longer be read
 };
 
 // Waits until the terminal has input, then reads what it has; for at most
 // `limit` nanoseconds when `limit` is not negative, else for as long as it
-// takes. A recorded signal ends
-// the wait too: the check for one and the wait are one step, since the
-// signals are opened only inside ppoll().
+// takes, looking every 100 ms whether the program is still in the
+// foreground. A recorded signal ends the wait too: the check for one and the
+// wait are one step, since the signals are opened only inside ppoll(). The
+// read does not block: another reader in the same job may have taken the
+// input since ppoll() saw it, and the wait then goes on with the signals
+// open.
 Input read_input(long long limit) {
   const SignalsHeld held;
-  const timespec left = timespec_of(limit >= 0 ? limit : 0);
+  const timespec step = timespec_of(limit >= 0 ? limit : kForegroundCheckNanoseconds);
   for (;;) {
     if (stop_asked || window_resized || continued) return Input::signalled;
     pollfd terminal = {tty, POLLIN, 0};
-    const int n = ppoll(&terminal, 1, limit >= 0 ? &left : nullptr, &held.mask_before());
+    const int n = ppoll(&terminal, 1, &step, &held.mask_before());
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return Input::timed_out;
-    if (n < 0) return Input::ended;
+    if (n < 0 || (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Input::ended;
     if (!in_foreground()) return Input::background;
+    if (n == 0) {
+      if (limit >= 0) return Input::timed_out;
+      continue;
+    }
     char bytes[256];
     const ssize_t got = read(tty, bytes, sizeof bytes);
     if (got > 0) return Input::read;
@@ -313,27 +386,75 @@ Input read_input(long long limit) {
   }
 }
 
+// The rest of a key press: whatever arrives within 50 ms of its first byte.
+// A signal meanwhile is acted on at the next wait.
+void take_rest_of_key_press() {
+  const timespec first = now();
+  for (;;) {
+    const long long left = kKeyTailNanoseconds - nanoseconds_between(first, now());
+    if (left <= 0 || read_input(left) != Input::read) return;
+  }
+}
+
+// What the recorded signals ask of a key wait.
+enum class Asked {
+  nothing,   // the terminal is as the wait left it
+  key_mode,  // the mode was restored for a stop that did not happen
+  redraw,    // the window was resized, or the program was continued after a stop
+};
+
+Asked act_on_signals() {
+  Asked asked = Asked::nothing;
+  if (window_resized) {
+    window_resized = 0;
+    asked = Asked::redraw;
+  }
+  if (stop_asked) {
+    stop_asked = 0;
+    if (stop_for_the_shell() && asked == Asked::nothing) asked = Asked::key_mode;
+  }
+  if (continued) {  // also after SIGSTOP, which no handler sees
+    continued = 0;
+    asked = Asked::redraw;
+  }
+  return asked;
+}
+
+// The terminal hung up during a wait. The system sends SIGHUP to the
+// session's leader as it hangs the terminal up, and the wait may see the
+// hang-up a moment before the signal comes: the leader ends by SIGHUP all
+// the same, as it would a moment later.
+KeyWait hung_up() {
+  struct sigaction current;
+  if (getsid(0) == getpid() && sigaction(SIGHUP, nullptr, &current) == 0 &&
+      current.sa_handler == on_fatal_signal) {
+    raise(SIGHUP);
+  }
+  return KeyWait::lost;
+}
+
 }  // namespace
 
 bool console_open() {
   if (tty >= 0) return true;
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return true;  // no controlling terminal: nothing to wait on
   fd = above_standard_streams(fd);
   if (fd < 0) return true;
-  if (tcgetattr(fd, &found_mode) != 0) {
+  termios mode;
+  if (tcgetattr(fd, &mode) != 0) {
     close(fd);
     return true;
   }
+  if (started_by_a_shell_without_job_control()) {
+    close(fd);
+    return false;
+  }
   tty = fd;
   escapes = terminal_takes_escapes();
-  key_wait_mode = found_mode;
-  key_wait_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  key_wait_mode.c_cc[VMIN] = 1;
-  key_wait_mode.c_cc[VTIME] = 0;
-  for (const int signal_number : kFatalSignals) catch_signal(signal_number, on_fatal_signal);
+  for_each_fatal_signal([](int signal_number) { catch_signal(signal_number, on_fatal_signal); });
   for (const int signal_number : kRecordedSignals) catch_signal(signal_number, on_recorded_signal);
-  if (!take_terminal()) {
+  if (!set_key_mode()) {
     // Nothing was changed: no handler needs the terminal any more.
     close(tty);
     tty = -1;
@@ -349,7 +470,7 @@ bool console_open() {
 void console_close() {
   if (tty < 0) return;
   const SignalsHeld held;
-  give_terminal_back(mode_given_up);
+  restore_found_mode();
   cursor_hidden = 0;
 }
 
@@ -357,15 +478,13 @@ void console_hide_cursor() {
   if (tty < 0) return;
   const SignalsHeld held;
   cursor_hidden = 1;
-  write_sequence(kHideCursor);
-  cursor_off = 1;
+  if (key_mode_set) write_sequence(kHideCursor);
 }
 
 void console_show_cursor() {
   if (tty < 0) return;
   const SignalsHeld held;
-  if (cursor_off) write_sequence(kShowCursor);
-  cursor_off = 0;
+  if (cursor_hidden && key_mode_set) write_sequence(kShowCursor);
   cursor_hidden = 0;
 }
 
@@ -388,43 +507,45 @@ void console_write_text(const char* text) {
 
 KeyWait console_wait_key() {
   if (tty < 0) return KeyWait::no_console;
+  if (!set_key_mode()) return KeyWait::lost;
+  // Only a key pressed during the wait counts: not the lines typed ahead
+  // while the report was made, nor what a wait before left over. A wait
+  // that goes on after the screen was drawn again keeps what came meanwhile.
+  if (!wait_goes_on) tcflush(tty, TCIFLUSH);
+  wait_goes_on = false;
   for (;;) {
-    if (!take_terminal()) return KeyWait::lost;
-    // Only a key pressed during the wait counts: not the lines typed ahead
-    // while the report was made, nor what a wait before left over.
-    tcflush(tty, TCIFLUSH);
+    bool redraw = false;
     switch (read_input(-1)) {
       case Input::read:
-        break;
+        take_rest_of_key_press();
+        return KeyWait::pressed;
       case Input::signalled: {
-        bool redraw = window_resized != 0;
-        window_resized = 0;
-        if (stop_asked) {
-          stop_asked = 0;
-          redraw = stop_for_the_shell() || redraw;
-        }
-        if (continued) {  // also after SIGSTOP, which no handler sees
-          continued = 0;
-          redraw = true;
-        }
-        // In the foreground again first, then drawn again.
-        if (redraw && take_terminal()) return KeyWait::redraw;
-        continue;
+        const Asked asked = act_on_signals();
+        if (asked == Asked::nothing) continue;
+        redraw = asked == Asked::redraw;
+        break;
       }
-      case Input::background:
-        continue;  // stops until it is in the foreground again
-      case Input::timed_out:
+      case Input::background: {
+        // The shell took the terminal back without stopping the program:
+        // the mode found goes back at once, not when the next key comes.
+        const SignalsHeld held;
+        restore_found_mode();
+        redraw = true;
+        break;
+      }
       case Input::ended:
+        return hung_up();
+      case Input::timed_out:  // a wait for as long as it takes has no time to pass
         return KeyWait::lost;
     }
-    // The rest of the key press: whatever arrives within 50 ms of its first
-    // byte. A signal meanwhile is acted on at the next wait.
-    const timespec first = now();
-    for (;;) {
-      const long long left = kKeyTailNanoseconds - nanoseconds_between(first, now());
-      if (left <= 0 || read_input(left) != Input::read) break;
+    // In the foreground again first, then drawn again, where the screen can
+    // be cleared: on a terminal that takes no escape sequences each drawing
+    // would stand below the last.
+    if (!set_key_mode()) return KeyWait::lost;
+    if (redraw && escapes) {
+      wait_goes_on = true;
+      return KeyWait::redraw;
     }
-    return KeyWait::pressed;
   }
 }
 

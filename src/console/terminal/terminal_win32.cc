@@ -62,8 +62,8 @@ HeldKey held;
 
 // Every input event that arrives within this time after a key-down belongs
 // to the same key press (its key-up, the other events of a key that comes
-// as several, the rest of a paste): milliseconds.
-constexpr ULONGLONG kKeyTail = 50;
+// as several, the rest of a paste).
+constexpr ULONGLONG kKeyTail = kKeyTailMilliseconds;
 
 bool have_console() { return input != INVALID_HANDLE_VALUE; }
 
