@@ -58,8 +58,9 @@ int launch(wchar_t** argv) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = show;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+  const DWORD flags = CREATE_NEW_CONSOLE | CREATE_SUSPENDED;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                      &startup, &process)) {
     return 3;
   }
   AssignProcessToJobObject(job, process.hProcess);

@@ -235,6 +235,13 @@ void drop_key_tail() {
   }
 }
 
+// The function `name` of `library`, as a `Function`; nullptr when it has
+// none.
+template <typename Function>
+Function library_function(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 // True when someone can see the console window `shown_by`: a window on
 // the screen (minimised too: the taskbar shows it), or one that stands for
 // a terminal showing the console. Windows' pseudo-console (Windows Terminal,
@@ -250,18 +257,11 @@ void drop_key_tail() {
 bool is_window_seen(HWND shown_by) {
   HMODULE user32 = LoadLibraryW(L"user32.dll");
   if (user32 == nullptr) return true;
-  using IsWindowVisibleFunction = BOOL(WINAPI*)(HWND);
-  using GetClassNameFunction = int(WINAPI*)(HWND, LPWSTR, int);
-  using GetAncestorFunction = HWND(WINAPI*)(HWND, UINT);
-  using GetDesktopWindowFunction = HWND(WINAPI*)();
-  const auto is_visible = reinterpret_cast<IsWindowVisibleFunction>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "IsWindowVisible")));
-  const auto class_name = reinterpret_cast<GetClassNameFunction>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "GetClassNameW")));
-  const auto ancestor = reinterpret_cast<GetAncestorFunction>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "GetAncestor")));
-  const auto desktop = reinterpret_cast<GetDesktopWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "GetDesktopWindow")));
+  const auto is_visible = library_function<BOOL(WINAPI*)(HWND)>(user32, "IsWindowVisible");
+  const auto class_name =
+      library_function<int(WINAPI*)(HWND, LPWSTR, int)>(user32, "GetClassNameW");
+  const auto ancestor = library_function<HWND(WINAPI*)(HWND, UINT)>(user32, "GetAncestor");
+  const auto desktop = library_function<HWND(WINAPI*)()>(user32, "GetDesktopWindow");
   if (is_visible == nullptr || class_name == nullptr || ancestor == nullptr || desktop == nullptr) {
     return true;
   }
