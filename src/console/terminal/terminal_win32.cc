@@ -320,7 +320,25 @@ bool console_open() {
   return true;
 }
 
-void console_close() { give_console_back(); }
+namespace {
+
+// Waits for a key where the console window goes when the program does.
+void hold_window() {
+  if (!have_console()) return;
+  // Only this program on the console: its window goes when the program does.
+  // A resize meanwhile leaves the message where it is: the wait goes on.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  while (console_wait_key() == KeyWait::redraw) {
+  }
+}
+
+}  // namespace
+
+void console_close(int status) {
+  if (status != 0) hold_window();
+  give_console_back();
+}
 
 void console_hide_cursor() {
   change_console([] { set_cursor_visible(FALSE); });
@@ -440,14 +458,5 @@ WindowSize console_window_size() {
   return size;
 }
 
-void console_hold_window() {
-  if (!have_console()) return;
-  // Only this program on the console: its window goes when the program does.
-  // A resize meanwhile leaves the message where it is: the wait goes on.
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) != 1) return;
-  while (console_wait_key() == KeyWait::redraw) {
-  }
-}
 
 }  // namespace hdrvue
