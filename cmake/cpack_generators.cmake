@@ -6,9 +6,9 @@ if(CPACK_GENERATOR STREQUAL "DEB" OR CPACK_GENERATOR STREQUAL "RPM")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 if(CPACK_GENERATOR STREQUAL "RPM")
-  # The program, the man page and the docs, and the licence as Fedora keeps
-  # it; none of what only Debian reads.
-  set(CPACK_COMPONENTS_ALL Unspecified licence)
+  # The program, the man page compressed, as rpmbuild compresses it, and
+  # the licence as Fedora keeps it; none of what only Debian reads.
+  set(CPACK_COMPONENTS_ALL Unspecified compressed_manual licence)
 endif()
 if(CPACK_HDRVUE_NO_DEBIAN_ARCHITECTURE)
   include(${CMAKE_CURRENT_LIST_DIR}/no_debian_architecture.cmake)

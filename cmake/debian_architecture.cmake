@@ -5,10 +5,10 @@
 # names the architecture (HDRVUE_DEBIAN_ARCHITECTURE); otherwise the
 # compiler's multiarch tuple (CMAKE_LIBRARY_ARCHITECTURE) gives it, and
 # -DHDRVUE_DEBIAN_ARCHITECTURE=... names one that this table lacks. When the
-# two are known and disagree, or a Debian system's compiler has a tuple of
-# no known architecture, configuring fails. A native build where the
-# compiler has no multiarch tuple (not a Debian system) makes no .deb:
-# `cpack -G DEB` there fails.
+# two are known and disagree, configuring fails. A build for a machine of no
+# known architecture (a port outside the table, such as powerpc64, x32 or
+# loong64, or a system that is not Debian's) builds and installs as any
+# other but makes no .deb: configuring warns, and `cpack -G DEB` fails.
 set(HDRVUE_MULTIARCH_TUPLES
     x86_64-linux-gnu=amd64 aarch64-linux-gnu=arm64 i386-linux-gnu=i386
     arm-linux-gnueabihf=armhf arm-linux-gnueabi=armel powerpc64le-linux-gnu=ppc64el
@@ -30,12 +30,14 @@ if(HDRVUE_DEBIAN_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HDRVUE_DEBIAN_ARCHITECTURE})
 elseif(tuple_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${tuple_architecture})
-elseif(CMAKE_LIBRARY_ARCHITECTURE OR CMAKE_CROSSCOMPILING)
-  message(FATAL_ERROR "No Debian architecture is known for the machine ${CMAKE_CXX_COMPILER} "
-    "builds for (multiarch tuple \"${CMAKE_LIBRARY_ARCHITECTURE}\", processor "
-    "${CMAKE_SYSTEM_PROCESSOR}): name it with -DHDRVUE_DEBIAN_ARCHITECTURE=..., as "
-    "`dpkg --print-architecture` says it on such a machine.")
 else()
+  if(CMAKE_LIBRARY_ARCHITECTURE OR CMAKE_CROSSCOMPILING)
+    message(WARNING "No Debian architecture is known for the machine ${CMAKE_CXX_COMPILER} "
+      "builds for (multiarch tuple \"${CMAKE_LIBRARY_ARCHITECTURE}\", processor "
+      "${CMAKE_SYSTEM_PROCESSOR}): hdrvue builds, but `cpack -G DEB` makes no .deb unless "
+      "-DHDRVUE_DEBIAN_ARCHITECTURE=... names it, as `dpkg --print-architecture` says it "
+      "on such a machine.")
+  endif()
   # Read by cpack (cpack_generators.cmake), which then refuses to make a
   # .deb of unknown architecture.
   set(CPACK_HDRVUE_NO_DEBIAN_ARCHITECTURE ON)

@@ -1,9 +1,9 @@
 # What an install puts where, and the packages CPack makes from it:
 #   cpack -G DEB                                   hdrvue_<version>-1_<Debian architecture>.deb
-#   cpack --config CPackSourceConfig.cmake -G TGZ  hdrvue-<version>.tar.gz
 #   cpack -G ZIP (in a Windows build tree)         hdrvue-<version>-<win64|win32>.zip
 #   cpack -G RPM                                   hdrvue-<version>-1.<RPM architecture>.rpm
-# tools/release.sh makes every release file from these, reproducibly.
+# tools/release.sh makes every release file from these, reproducibly, and
+# the source tarball from `git archive`.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -15,29 +15,17 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/LICENSE ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS hdrvue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The man page's footer names the version built.
+  # The man page's footer names the version built. It is installed as it
+  # is: distributions compress man pages themselves.
   configure_file(doc/hdrvue.1 hdrvue.1 @ONLY)
-  # Compressed the Debian way: the most, and no name or time stamp inside.
-  add_custom_command(OUTPUT hdrvue.1.gz changelog.gz
-    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/hdrvue.1 > hdrvue.1.gz
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/hdrvue.1 CHANGELOG
-    VERBATIM)
-  add_custom_target(compressed_docs ALL DEPENDS hdrvue.1.gz changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT manual)
   # Arch, Fedora and openSUSE keep each package's licence under
   # share/licenses/NAME/. A Debian package has its copyright file for that,
-  # and lintian reports a second copy: built by dpkg-buildpackage, which
-  # names the host's multiarch tuple in the environment, it is left out.
-  # The component keeps it out of CPack's .deb.
-  if(DEFINED ENV{DEB_HOST_MULTIARCH})
-    set(licence_dir_default "")
-  else()
-    set(licence_dir_default ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue)
-  endif()
-  set(HDRVUE_INSTALL_LICENSEDIR ${licence_dir_default} CACHE STRING
+  # and lintian reports a second copy: the component keeps it out of
+  # CPack's .deb, and a Debian package of the distribution's own leaves it
+  # out with -DHDRVUE_INSTALL_LICENSEDIR= (empty).
+  set(HDRVUE_INSTALL_LICENSEDIR ${CMAKE_INSTALL_DATADIR}/licenses/hdrvue CACHE STRING
       "Where LICENSE is installed, under the prefix (empty: not installed)")
   if(NOT HDRVUE_INSTALL_LICENSEDIR STREQUAL "")
     install(FILES LICENSE DESTINATION ${HDRVUE_INSTALL_LICENSEDIR} COMPONENT licence)
@@ -45,20 +33,35 @@ else()
   # The README of the static tarball (tools/release.sh).
   configure_file(packaging/README-linux.txt README-linux.txt @ONLY)
 
-  # What only the Debian package carries.
-  add_custom_command(OUTPUT changelog.Debian.gz
+  # What the packages carry beyond an install. Both take the man page
+  # compressed, the most and with no name or time stamp inside, as Debian
+  # compresses it; only the .deb takes Debian's machine-readable copyright,
+  # the changelogs compressed so and the lintian overrides.
+  add_custom_command(OUTPUT hdrvue.1.gz changelog.gz changelog.Debian.gz
+    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/hdrvue.1 > hdrvue.1.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > changelog.gz
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog.Debian > changelog.Debian.gz
-    DEPENDS packaging/changelog.Debian
+    DEPENDS ${PROJECT_BINARY_DIR}/hdrvue.1 CHANGELOG packaging/changelog.Debian
     VERBATIM)
-  add_custom_target(debian_changelog ALL DEPENDS changelog.Debian.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+  add_custom_target(packaged_docs ALL DEPENDS hdrvue.1.gz changelog.gz changelog.Debian.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/hdrvue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT compressed_manual EXCLUDE_FROM_ALL)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+                ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-  # Those for a static binary only where it is one: lintian reports an
-  # override that nothing needs.
+  # Each override only where the binary needs it: lintian reports one that
+  # nothing needs. A static binary is one, but a static-pie one looks to
+  # lintian like a shared library.
   file(READ packaging/lintian-overrides overrides)
-  if(NOT HDRVUE_STATIC)
-    string(REGEX REPLACE "(#[^\n]*\n)*hdrvue: statically-linked-binary[^\n]*\n" "" overrides "${overrides}")
+  set(unneeded_overrides statically-linked-binary shared-library-lacks-prerequisites)
+  if(HDRVUE_STATIC AND HDRVUE_STATIC_LINK_OPTION STREQUAL "-static-pie")
+    list(REMOVE_ITEM unneeded_overrides shared-library-lacks-prerequisites)
+  elseif(HDRVUE_STATIC)
+    list(REMOVE_ITEM unneeded_overrides statically-linked-binary)
   endif()
+  foreach(tag IN LISTS unneeded_overrides)
+    string(REGEX REPLACE "(#[^\n]*\n)*hdrvue: ${tag}[^\n]*\n" "" overrides "${overrides}")
+  endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/lintian-overrides)
   install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides RENAME hdrvue
@@ -76,7 +79,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # Debian: one package holding every component, named as Debian names it.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_ALL Unspecified compressed_manual debian)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -128,23 +131,6 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost reproducible
 %define debug_package %{nil}
 %define __spec_install_post [ -z $SOURCE_DATE_EPOCH ] || find $RPM_BUILD_ROOT -exec touch -h -d @$SOURCE_DATE_EPOCH {} +")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
-
-# The source tarball: one top folder, no build trees, no version control,
-# no editor files.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME hdrvue-${PROJECT_VERSION})
-# CPack matches these against whole paths: a folder's pattern starts at the
-# source folder, which may itself lie under /build/... or ../build-area/.
-# Each is read twice, here and in CPackSourceConfig.cmake, so a backslash
-# of the regular expression is written as four.
-string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\\\\\1" source_folder "${PROJECT_SOURCE_DIR}")
-set(source_folder "^${source_folder}")
-set(CPACK_SOURCE_IGNORE_FILES
-    "${source_folder}/\\\\.git/" "${source_folder}/\\\\.gitignore$" "${source_folder}/build[^/]*/"
-    "${source_folder}/_CPack_Packages/" "${source_folder}/\\\\.vscode/" "${source_folder}/\\\\.idea/"
-    "${source_folder}/CMakeUserPresets\\\\.json$"
-    "~$" "\\\\.sw[op]$" "/#[^/]*#$" "/\\\\.#" "\\\\.orig$" "\\\\.rej$"
-    "\\\\.deb$" "\\\\.tar\\\\.gz$" "\\\\.zip$")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

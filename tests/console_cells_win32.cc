@@ -10,6 +10,17 @@
 //                                   does not touch its console
 //   console_cells PROGRAM scroll N  moves the window N rows up (down when N
 //                                   is negative), as the mouse wheel does
+//   console_cells PROGRAM size COLUMNS ROWS [EVENT...]
+//                                   makes the window COLUMNS x ROWS, at
+//                                   the row where it is, and the buffer as
+//                                   wide as the window, as Windows' console
+//                                   does when the user drags the window's
+//                                   edge (text wrapped on resize); the new
+//                                   buffer size sends the console's
+//                                   programs a window-size event. Then puts
+//                                   the EVENTs, as for input, into the
+//                                   input at once, as keys typed while the
+//                                   window is dragged
 //   console_cells PROGRAM waiting   waits until PROGRAM takes its console's
 //                                   input: puts an event that is no key
 //                                   press (a focus event) there and waits
@@ -228,6 +239,22 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc >= 4 && std::wcscmp(argv[2], L"input") == 0) {
     return put_enter_events(open_console(L"CONIN$"), argv + 3, argc - 3);
+  }
+  if (argc >= 5 && std::wcscmp(argv[2], L"size") == 0) {
+    const SHORT columns = static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10));
+    const SHORT rows = static_cast<SHORT>(std::wcstol(argv[4], nullptr, 10));
+    const SMALL_RECT window = {0, info.srWindow.Top, static_cast<SHORT>(columns - 1),
+                               static_cast<SHORT>(info.srWindow.Top + rows - 1)};
+    const COORD buffer = {columns, info.dwSize.Y};
+    // The window must lie inside the buffer at every step: a narrower one
+    // first, a wider buffer first, and then the buffer's size once more,
+    // so that its event comes when the window has its new size.
+    const bool wider = columns > info.dwSize.X;
+    const bool done = (!wider || SetConsoleScreenBufferSize(screen, buffer)) &&
+                      SetConsoleWindowInfo(screen, TRUE, &window) &&
+                      SetConsoleScreenBufferSize(screen, buffer);
+    if (!done) return 2;
+    return argc > 5 ? put_enter_events(open_console(L"CONIN$"), argv + 5, argc - 5) : 0;
   }
   if (argc == 4 && std::wcscmp(argv[2], L"scroll") == 0) {
     const SHORT rows = static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10));

@@ -1,9 +1,12 @@
 #!/bin/sh
-# Installs the build into a staging directory and checks what a user gets:
-# the binary where the shell finds it, a man page that renders with no
-# warnings, has every section and names the version built in its footer,
-# an installed binary that reports, and sample reports in the man page that
-# are what that binary prints.
+# Installs the build into a staging directory, as an RPM spec or any other
+# distribution's packaging installs it, and checks what a user gets: the
+# binary where the shell finds it, the licence, a man page as it is that
+# renders with no warnings, has every section and names the version built
+# in its footer, and nothing else (what only the Debian package carries
+# stays out, and rpmbuild finds no file it was not told of); an installed
+# binary that reports, and sample reports in the man page that are what
+# that binary prints.
 #   install_test.sh [--program PROGRAM] CMAKE BUILD_DIR SOURCE_DIR [EMULATOR]
 # CMAKE is the cmake that configured the build; EMULATOR runs a cross-built
 # binary (qemu-aarch64-static). With --program, the reports are those of
@@ -22,22 +25,25 @@ emulator=${4:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-DESTDIR=$stage "$cmake" --install "$build" --prefix /usr/local >/dev/null
-binary=$stage/usr/local/bin/hdrvue
-page=$stage/usr/local/share/man/man1/hdrvue.1.gz
+DESTDIR=$stage/root "$cmake" --install "$build" --prefix /usr/local >/dev/null
+binary=$stage/root/usr/local/bin/hdrvue
+page=$stage/root/usr/local/share/man/man1/hdrvue.1
 [ -x "$binary" ] || { echo "not installed: bin/hdrvue"; exit 1; }
-[ -f "$page" ] || { echo "not installed: share/man/man1/hdrvue.1.gz"; exit 1; }
-[ -f "$stage/usr/local/share/doc/hdrvue/copyright" ] || { echo "not installed: the copyright"; exit 1; }
-# The licence where Arch and Fedora look, unless the build left it out.
+[ -f "$page" ] || { echo "not installed: share/man/man1/hdrvue.1"; exit 1; }
+# The licence where Arch and Fedora look, unless the build leaves it out.
 licences=$(sed -n 's/^HDRVUE_INSTALL_LICENSEDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [ -n "$licences" ]; then
-  cmp -s "$source/LICENSE" "$stage/usr/local/$licences/LICENSE" || { echo "not installed: $licences/LICENSE"; exit 1; }
+  cmp -s "$source/LICENSE" "$stage/root/usr/local/$licences/LICENSE" || { echo "not installed: $licences/LICENSE"; exit 1; }
 fi
-# What only the Debian package carries stays out of an ordinary install.
-[ ! -e "$stage/usr/local/share/lintian" ] || { echo "an ordinary install holds lintian overrides"; exit 1; }
+{ echo usr/local/bin/hdrvue; echo usr/local/share/man/man1/hdrvue.1
+  [ -z "$licences" ] || echo "usr/local/$licences/LICENSE"; } | sort > "$stage/wanted"
+(cd "$stage/root" && find . ! -type d | sed 's,^\./,,' | sort) > "$stage/installed"
+diff "$stage/wanted" "$stage/installed" >/dev/null ||
+  { echo "an install holds other files than the program, its man page and its licence:"
+    diff "$stage/wanted" "$stage/installed"; exit 1; }
 
 version=$(sed -n 's/^project(hdrvue VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
-gzip -dc "$page" | grep -qx "\.Os hdrvue $version" || { echo "the man page's footer does not name hdrvue $version"; exit 1; }
+grep -qx "\.Os hdrvue $version" "$page" || { echo "the man page's footer does not name hdrvue $version"; exit 1; }
 
 if command -v man >/dev/null 2>&1; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
@@ -62,11 +68,11 @@ esac
 # Each literal block after a line '.\" The output of: hdrvue ARGUMENT' is
 # that run in the source directory, without its leading and trailing empty
 # lines.
-gzip -dc "$page" | awk -v dir="$stage" '
+awk -v dir="$stage" '
   /^\.\\" The output of: hdrvue / { n++; print $NF > (dir "/example-" n ".argument"); wanted = 1; next }
   wanted && /^\.Bd -literal/ { inside = 1; printf "" > (dir "/example-" n ".shown"); next }
   inside && /^\.Ed$/ { inside = 0; wanted = 0; next }
-  inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print > (dir "/example-" n ".shown") }'
+  inside { gsub(/\\-/, "-"); gsub(/\\&/, ""); print > (dir "/example-" n ".shown") }' "$page"
 examples=0
 for argument_file in "$stage"/example-*.argument; do
   [ -f "$argument_file" ] || break

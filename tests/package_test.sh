@@ -345,9 +345,6 @@ for pair in x86_64:amd64 aarch64:arm64 ppc64le:ppc64el s390x:s390x; do
     > "$work/contents"
   cat > "$work/expected" <<LIST
 -rwxr-xr-x root/root  /usr/bin/hdrvue
-drwxr-xr-x root/root  /usr/share/doc/hdrvue
--rw-r--r-- root/root d /usr/share/doc/hdrvue/changelog.gz
--rw-r--r-- root/root d /usr/share/doc/hdrvue/copyright
 drwxr-xr-x root/root  /usr/share/licenses/hdrvue
 -rw-r--r-- root/root l /usr/share/licenses/hdrvue/LICENSE
 -rw-r--r-- root/root d /usr/share/man/man1/hdrvue.1.gz

@@ -91,7 +91,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const char* std
 }
 
 RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdout_handle,
-                         DWORD creation_flags) {
+                         DWORD creation_flags, HANDLE stderr_handle) {
   const std::wstring program = program_path();
   std::wstring command = quoted(program);
   for (const std::string& argument : arguments) command += L" " + quoted(widen(argument.c_str()));
@@ -112,7 +112,7 @@ RunResult run_program_to(const std::vector<std::string>& arguments, HANDLE stdou
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_in;
   startup.hStdOutput = stdout_handle != nullptr ? stdout_handle : out_write;
-  startup.hStdError = err_write;
+  startup.hStdError = stderr_handle != nullptr ? stderr_handle : err_write;
   PROCESS_INFORMATION process = {};
   RunResult result;
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, creation_flags,

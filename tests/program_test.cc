@@ -25,7 +25,7 @@ const char kUsage[] =
 
 const char kNotATable[] = "\nNot a dBase III, Clipper or FoxBase+ compatible file.\n";
 
-std::string not_found(const std::string& upper_name) {
+std::string not_found_message(const std::string& upper_name) {
   return "\n" + upper_name + " was not found, please check the filename.\n";
 }
 
@@ -110,8 +110,8 @@ TEST(Program, ErrorMessages) {
   };
   const Case cases[] = {
       {"no argument", {}, kUsage},
-      {"missing file", {"abc.ntx"}, not_found("ABC.NTX")},
-      {"missing file, escapes in the name", {"\x1b]0;x\x07.dbf"}, not_found("?]0;X?.DBF")},
+      {"missing file", {"abc.ntx"}, not_found_message("ABC.NTX")},
+      {"missing file, escapes in the name", {"\x1b]0;x\x07.dbf"}, not_found_message("?]0;X?.DBF")},
       {"a directory", {dir.path() + "/folder.dbf"}, ""},
       {"wrong signature", {foxpro}, kNotATable},
       {"empty file", {empty}, kNotATable},

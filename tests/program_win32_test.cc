@@ -116,14 +116,16 @@ std::string not_found(const std::string& name) {
 
 // The DOS device names name a device in every folder, with any extension
 // and in any case: nothing to report on, and a read there (a serial port,
-// the console) could wait for ever.
+// the console) could wait for ever. The console's own names get the same
+// answer, here where the program has no console, as in one.
 TEST(WindowsProgram, DeviceNamesAreNoFiles) {
   TempDir dir;
   const std::string in_a_folder = dir.path() + "\\lpt9.idx";
   for (const std::string& name :
        {std::string("NUL.NTX"), std::string("nul.dbf"), std::string("NUL"), std::string("CON.DBF"),
         std::string("COM1.DBF"), std::string("aux.ntx"), std::string("Prn.ndx"),
-        std::string("NUL .DBF"), std::string("com9.tar.dbf"), in_a_folder}) {
+        std::string("NUL .DBF"), std::string("com9.tar.dbf"), in_a_folder, std::string("CONIN$"),
+        std::string("conout$"), std::string("\\\\.\\CONIN$"), std::string("CONIN$.DBF")}) {
     SCOPED_TRACE(name);
     const RunResult run = run_program({name});
     EXPECT_EQ(run.out, not_found(name));
@@ -255,9 +257,10 @@ TEST(WindowsProgram, AConsoleWithNoWindowWaitsForNoKey) {
 }
 
 // Standard output opened onto the table itself, as `hdrvue.exe T.DBF >>
-// T.DBF` opens it, or for reading and writing: the run is refused with the
-// words cat uses, nothing is written, and the table stays byte for byte as
-// it was.
+// T.DBF` opens it, or for reading and writing, and standard error with it
+// (2>&1): the run fails with the words cat uses, or with none where
+// standard error is the table, nothing is written, and the table stays
+// byte for byte as it was.
 TEST(WindowsProgram, OutputOntoTheTableItselfFails) {
   TempDir dir;
   const Bytes table = sample_table();
@@ -265,12 +268,16 @@ TEST(WindowsProgram, OutputOntoTheTableItselfFails) {
   struct Case {
     const char* what;
     DWORD access;
-    DWORD move;  // where the file pointer is put
+    DWORD move;         // where the file pointer is put
+    bool errors_there;  // standard error is the table too, as 2>&1 makes it
   };
   const Case cases[] = {
-      {"appended to, as cmd's >> opens it", GENERIC_WRITE, FILE_END},
-      {"opened to append only", FILE_APPEND_DATA | SYNCHRONIZE, FILE_BEGIN},
-      {"opened for reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_BEGIN},
+      {"appended to, as cmd's >> opens it", GENERIC_WRITE, FILE_END, false},
+      {"opened to append only", FILE_APPEND_DATA | SYNCHRONIZE, FILE_BEGIN, false},
+      {"opened for reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_BEGIN, false},
+      {"appended to with standard error, as >> T.DBF 2>&1", GENERIC_WRITE, FILE_END, true},
+      {"opened for reading and writing with standard error", GENERIC_READ | GENERIC_WRITE,
+       FILE_BEGIN, true},
   };
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
@@ -285,10 +292,13 @@ TEST(WindowsProgram, OutputOntoTheTableItselfFails) {
       continue;
     }
     SetFilePointer(out, 0, nullptr, c.move);
-    const RunResult run = run_program_to({"T.DBF"}, out);
+    const RunResult run =
+        run_program_to({"T.DBF"}, out, DETACHED_PROCESS, c.errors_there ? out : nullptr);
     CloseHandle(out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "hdrvue: T.DBF: input file is output file\n");
+    // With standard error onto the table no message goes anywhere: the
+    // status tells.
+    EXPECT_EQ(run.err, c.errors_there ? "" : "hdrvue: T.DBF: input file is output file\n");
     EXPECT_EQ(file_contents(path), std::string(table.begin(), table.end()));
   }
   std::filesystem::current_path(cwd);

@@ -6,12 +6,13 @@
 # scrolls the view back as the scroll bar does; keys come through X, to a
 # Wine desktop of the test's own. Needs WINEPREFIX set up for tests, Xvfb,
 # openbox, xdotool and wmctrl.
-#   wine_window_test.sh HDRVUE_EXE CONSOLE_CELLS_EXE [WINE_LOADER]
-# WINE_LOADER is Wine's loader of the programs' width (default: wine).
+#   wine_window_test.sh HDRVUE_EXE CONSOLE_CELLS_EXE WINE_LOADER CONSOLE_LAUNCH_EXE
+# WINE_LOADER is Wine's loader of the programs' width.
 set -eu
 exe=$1
 cells_exe=$2
-wine=${3:-wine}
+wine=$3
+launch_exe=$4
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 xvfb=
@@ -28,6 +29,7 @@ trap cleanup EXIT
 sh "$source/samples/make_samples.sh" "$work"
 cp "$exe" "$work/hdrvue.exe"
 cp "$cells_exe" "$work/console_cells.exe"
+cp "$launch_exe" "$work/console_launch.exe"
 cd "$work"
 failures=0
 run=0
@@ -243,6 +245,89 @@ if wait_for running hdrvue.exe; then
 else
   fail "the error message did not start"
 fi
+
+# The window resized during each wait, as a user drags its edge: the report
+# and the closing lines are drawn again for the new size (in 30 columns the
+# report's first line runs on to the next row; in 40 the lines each move
+# left only as far as they must, to columns 22 and 9). A key pressed right
+# after a resize ends the wait.
+window cmd /c history.bat
+enter() { "$wine" console_cells.exe hdrvue.exe input "$@" </dev/null >/dev/null 2>&1; }
+# resize COLUMNS ROWS [EVENT...]: the EVENTs of Enter come right after.
+resize() { "$wine" console_cells.exe hdrvue.exe size "$@" </dev/null >/dev/null 2>&1 || fail "the window was not resized to $1 x $2"; }
+if cells_with hdrvue.exe resized.txt "Dialect             : FoxBase+"; then
+  top=$(top_of resized.txt)
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no key wait before the resize"
+  resize 30 24
+  if wait_for sh -c '"$0" console_cells.exe hdrvue.exe </dev/null > "$1" 2>/dev/null && grep -q "^$(($2 + 2))| 2024|\$" "$1"' \
+       "$wine" resized.txt "$top"; then
+    [ "$(window_of resized.txt)" = "0 $top 29 $((top + 23))" ] || fail "the window is not 30 x 24: $(window_of resized.txt)"
+    [ -z "$(text resized.txt "$top")" ] || fail "the report drawn again does not start on a cleared window"
+    [ "$(text resized.txt $((top + 1)))" = "Date of last update : March 7," ] || fail "the report's first line in 30 columns"
+    grep -q "^[0-9]*|Dialect             : FoxBase+|\$" resized.txt || fail "the report's last line in 30 columns"
+  else
+    fail "the report was not drawn again for a resized window"; show resized.txt
+  fi
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no key wait after the resize"
+  enter down up
+  # In 30 columns the closing lines do not fit: they run on from column 30.
+  if cells_with hdrvue.exe resized.txt "Utility by"; then
+    "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait before the resize"
+    resize 40 20
+    if cells_with hdrvue.exe resized.txt "|                     A Little Utility by|"; then
+      [ "$(text resized.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a window resized to 40 columns"
+      [ "$(text resized.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a window resized to 40 columns"
+      blank_but resized.txt "$top" "$((top + 19))" "$((top + 9)),$((top + 10))" || fail "the resized window holds more than the two lines"
+      [ "$failures" = 0 ] || show resized.txt
+    else
+      fail "the closing lines were not drawn again for a resized window"; show resized.txt
+    fi
+    resize 44 20 down up
+    wait_for ended hdrvue.exe || fail "a key right after a resize did not end the closing screen"
+  else
+    fail "no closing screen after a resize"; show resized.txt
+  fi
+  press console_cells.exe x
+  wait_for exited || fail "the resized window did not close"
+else
+  fail "no report before a resize"; show resized.txt
+fi
+
+# A console whose window is hidden, as WshShell.Run with 0 and PowerShell's
+# hidden window style make it, is one nobody sees: the report goes to its
+# file and the run ends with no key waited for, as does an error message
+# alone on such a console. A minimised window (start /min) is seen, on the
+# taskbar: its waits stay, and keys put into its input end them.
+# console_launch.exe ends what still runs after 20 s, with status 124.
+printf '@echo off\r\nhdrvue.exe orders.dbf > hidden.txt\r\n' > hidden.bat
+# launched SHOW SECONDS PROGRAM ARGUMENT...: runs PROGRAM so, in a Wine
+# desktop of its own (the prefix's own can show no window), and sets
+# launch_status from the file console_launch.exe writes.
+launched() {
+  run=$((run + 1))
+  show=$1 seconds=$2 status_file=launch_status_$run
+  shift 2
+  DISPLAY=$display "$wine" explorer "/desktop=hdrvue-launch-$$-$run,1100x620" \
+    console_launch.exe "$show" "$seconds" "$status_file" "$@" </dev/null >/dev/null 2>&1 || true
+  wait_for test -s "$status_file" || true
+  launch_status=$(cat "$status_file" 2>/dev/null || echo none)
+}
+launched hidden 20 cmd /c hidden.bat
+[ "$launch_status" = 0 ] || fail "cmd /c with the report sent to a file, in a hidden window: status $launch_status (124: it waited)"
+grep -q "^Dialect             : FoxBase+$(printf '\r')\$" hidden.txt || fail "no report in the file from a hidden window"
+launched hidden 20 hdrvue.exe missing.dbf
+[ "$launch_status" = 1 ] || fail "an error message alone in a hidden window: status $launch_status (124: it waited)"
+(launched minimised 40 hdrvue.exe orders.ntx; echo "$launch_status" > minimised_status) &
+minimised=$!
+if wait_for running hdrvue.exe && "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1; then
+  enter down up || fail "no key put into a minimised window"
+  "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait in a minimised window"
+  enter down up || fail "no second key put into a minimised window"
+else
+  fail "no key wait in a minimised window"
+fi
+wait "$minimised"
+[ "$(cat minimised_status 2>/dev/null)" = 0 ] || fail "status $(cat minimised_status 2>/dev/null) after two keys in a minimised window"
 
 if [ "$failures" -ne 0 ]; then
   echo "wine window: $failures failed"

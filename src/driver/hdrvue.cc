@@ -266,10 +266,8 @@ void leave_with_status(int status) {
     if (error != EPIPE) print_error("hdrvue: standard output: %s\n", error_text(error));
     status = 1;
   }
-  // An error message in a window that closes with the program stays until it is read.
-  if (status != 0) console_hold_window();
   console_show_cursor();
-  console_close();
+  console_close(status);
   std::exit(status);
 }
 

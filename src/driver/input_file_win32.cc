@@ -50,9 +50,11 @@ bool equal_ignoring_case(const char* text, std::size_t length, const char* upper
 
 // True when the last part of `name` is one of the DOS device names, which
 // name the device in every folder and with any extension: CON, PRN, AUX,
-// NUL, COM1 to COM9 and LPT1 to LPT9 (NUL.NTX, c:\data\com1.dbf). Opening
-// one would read the console or a serial port, where a read can wait for
-// ever.
+// NUL, COM1 to COM9 and LPT1 to LPT9 (NUL.NTX, c:\data\com1.dbf), and the
+// console's own CONIN$ and CONOUT$ (\\.\CONIN$ too), taken the same way.
+// Opening one would read the console or a serial port, where a
+// read can wait for ever; without a console CONIN$ does not even open, and
+// a name of the console gets the same answer with a console or without.
 bool is_dos_device_name(const char* name) {
   const char* base = name;
   for (const char* p = name; *p != '\0'; ++p) {
@@ -60,7 +62,7 @@ bool is_dos_device_name(const char* name) {
   }
   std::size_t length = std::strcspn(base, ".");
   while (length > 0 && base[length - 1] == ' ') --length;  // "NUL .DBF" too
-  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* device : kDevices) {
     if (equal_ignoring_case(base, length, device)) return true;
   }

@@ -8,10 +8,6 @@
 namespace hdrvue {
 namespace {
 
-// The longest name a descriptor holds; a name this long may end in a cut
-// UTF-8 character, as writers cut UTF-8 names to fit.
-constexpr std::size_t kNameLength = 10;
-
 // The character of the lead byte `lead` and the trail byte `trail` in a
 // double-byte code page, or 0 where the code page has none.
 char16_t pair_character(const CodePage& page, unsigned char lead, unsigned char trail) {
@@ -83,9 +79,11 @@ void show_field_name(const char (&name)[kFieldNameBufferSize], const CodePage* p
                      char* shown) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   // With no code page, in ASCII (most names), or in UTF-8 under a
-  // single-byte code page: the bytes as they are, made terminal safe.
+  // single-byte code page: the bytes as they are, made terminal safe. A
+  // name of the longest length may end in a cut UTF-8 character, as
+  // writers cut UTF-8 names to fit.
   if (page == nullptr || is_ascii(name) ||
-      (page->rows == 0 && is_utf8_text(name, std::strlen(name) == kNameLength))) {
+      (page->rows == 0 && is_utf8_text(name, std::strlen(name) == kFieldNameLength))) {
     std::memcpy(shown, name, kFieldNameBufferSize);
     make_terminal_safe(shown);
   } else if (page->rows == 0) {

@@ -14,7 +14,6 @@ constexpr std::size_t kHeaderLengthOffset = 8;
 constexpr std::size_t kRecordLengthOffset = 10;
 
 constexpr std::size_t kNameOffset = 0;
-constexpr std::size_t kNameLength = 10;
 constexpr std::size_t kTypeOffset = 11;
 constexpr std::size_t kLengthOffset = 16;
 constexpr std::size_t kDecimalsOffset = 17;
@@ -79,7 +78,7 @@ bool ends_with_terminator(const std::uint8_t* header, std::uint16_t header_lengt
 FieldDescriptor decode_field(const std::uint8_t* descriptor) {
   FieldDescriptor field;
   std::memset(&field, 0, sizeof field);
-  for (std::size_t i = 0; i < kNameLength && descriptor[kNameOffset + i] != 0; ++i) {
+  for (std::size_t i = 0; i < kFieldNameLength && descriptor[kNameOffset + i] != 0; ++i) {
     field.name[i] = static_cast<char>(descriptor[kNameOffset + i]);
   }
   field.type[0] = static_cast<char>(descriptor[kTypeOffset]);

@@ -10,8 +10,10 @@ namespace hdrvue {
 
 // The largest header the 16-bit header length can name.
 inline constexpr std::size_t kHeaderBufferSize = 65535;
-// One field name of up to 10 bytes and its terminator.
-inline constexpr std::size_t kFieldNameBufferSize = 11;
+// The longest field name a descriptor holds, in bytes.
+inline constexpr std::size_t kFieldNameLength = 10;
+// One field name and its terminator.
+inline constexpr std::size_t kFieldNameBufferSize = kFieldNameLength + 1;
 // One type character and its terminator.
 inline constexpr std::size_t kFieldTypeBufferSize = 2;
 

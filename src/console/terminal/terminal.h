@@ -31,8 +31,12 @@ namespace hdrvue {
 bool console_open();
 
 // Puts back the terminal's saved mode, drops keys typed but not yet read
-// and shows the cursor. Safe to call more than once, or without console_open().
-void console_close();
+// and shows the cursor, at the end of a run that ends with `status`. Where
+// the console window closes with the program because the program is the
+// only one on it (on Windows, started from Explorer), a run that failed
+// (`status` not 0) first waits for one key, so that its error message can
+// be read. Safe to call more than once, or without console_open().
+void console_close(int status);
 
 void console_hide_cursor();
 void console_show_cursor();
@@ -85,10 +89,5 @@ struct WindowSize {
   int columns = 0;
 };
 WindowSize console_window_size();
-
-// Where the console window closes when the program ends because the program
-// is the only one on it (on Windows, started from Explorer), waits for one
-// key so that what was printed can be read. Otherwise does nothing.
-void console_hold_window();
 
 }  // namespace hdrvue

@@ -476,7 +476,8 @@ bool console_open() {
   return true;
 }
 
-void console_close() {
+// A terminal outlives the program: whatever the status, nothing waits.
+void console_close(int /*status*/) {
   if (tty < 0) return;
   const SignalsHeld held;
   restore_found_mode();
@@ -563,8 +564,5 @@ WindowSize console_window_size() {
   if (tty < 0 || ioctl(tty, TIOCGWINSZ, &size) != 0) return {};
   return {size.ws_row, size.ws_col};
 }
-
-// A terminal outlives the program: nothing to hold.
-void console_hold_window() {}
 
 }  // namespace hdrvue

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "console/text/safe_text.h"
 #include "console/terminal/terminal.h"
@@ -195,16 +196,34 @@ bool is_new_press(const INPUT_RECORD& record) {
 
 // Takes every input event already waiting, none of them a key press to go
 // on with, noting the keys that go down and up in them: a key let go
-// there may be pressed again in the next wait.
-void drop_waiting_input() {
+// there may be pressed again in the next wait. True when the window was
+// resized meanwhile.
+bool drop_waiting_input() {
+  bool resized = false;
   DWORD waiting = 0;
   while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
     INPUT_RECORD records[64];
     DWORD count = 0;
-    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) return;
-    for (DWORD i = 0; i < count; ++i) is_new_press(records[i]);
+    if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) break;
+    for (DWORD i = 0; i < count; ++i) {
+      is_new_press(records[i]);
+      resized |= records[i].EventType == WINDOW_BUFFER_SIZE_EVENT;
+    }
   }
+  return resized;
 }
+
+// Whether the last key wait ended for a redraw: the wait begun next is the
+// same wait, begun again, and keeps what was typed since. Used by the main
+// thread only.
+bool wait_resumed = false;
+
+// The size of the window when the screen was last cleared to be drawn.
+// Wine sends a resize event for every change of the buffer's size, even to
+// the size it has: only a window whose size has changed since is drawn
+// again. Used by the main thread only.
+int drawn_rows = 0;
+int drawn_columns = 0;
 
 // Drops every input event that arrives within the tail time after a key
 // press began: it is part of that key press, not the next one.
@@ -214,6 +233,46 @@ void drop_key_tail() {
     if (WaitForSingleObject(input, static_cast<DWORD>(kKeyTail - waited)) != WAIT_OBJECT_0) return;
     drop_waiting_input();
   }
+}
+
+// The function `name` of `library`, as a `Function`; nullptr when it has
+// none.
+template <typename Function>
+Function library_function(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// True when someone can see the console window `shown_by`: a window on
+// the screen (minimised too: the taskbar shows it), or one that stands for
+// a terminal showing the console. Windows' pseudo-console (Windows Terminal,
+// VS Code's terminal, OpenSSH's server) gives its programs a hidden window
+// of class PseudoConsoleWindow, and Wine's console in a Unix terminal a
+// message-only window, which has no place on the screen at all. A hidden
+// window of any other kind is one that nobody sees: a console made with
+// the window hidden (STARTF_USESHOWWINDOW and SW_HIDE, as WshShell.Run with
+// 0, PowerShell's and .NET's hidden window style start programs).
+// The window functions are user32's, loaded only here, so that a program
+// with no console window never loads it; where it cannot be loaded the
+// window counts as seen.
+bool is_window_seen(HWND shown_by) {
+  HMODULE user32 = LoadLibraryW(L"user32.dll");
+  if (user32 == nullptr) return true;
+  const auto is_visible = library_function<BOOL(WINAPI*)(HWND)>(user32, "IsWindowVisible");
+  const auto class_name =
+      library_function<int(WINAPI*)(HWND, LPWSTR, int)>(user32, "GetClassNameW");
+  const auto ancestor = library_function<HWND(WINAPI*)(HWND, UINT)>(user32, "GetAncestor");
+  const auto desktop = library_function<HWND(WINAPI*)()>(user32, "GetDesktopWindow");
+  if (is_visible == nullptr || class_name == nullptr || ancestor == nullptr || desktop == nullptr) {
+    return true;
+  }
+  if (is_visible(shown_by)) return true;
+  wchar_t name[32] = L"";
+  if (class_name(shown_by, name, 32) > 0 && std::wcscmp(name, L"PseudoConsoleWindow") == 0) {
+    return true;
+  }
+  // A top-level window's parent is the desktop; a message-only window's is
+  // the message windows' own root.
+  return ancestor(shown_by, GA_PARENT) != desktop();
 }
 
 }  // namespace
@@ -226,10 +285,11 @@ bool console_open() {
   DWORD out_mode = 0;
   // No console (a service, a CI runner, both ends redirected), or one that
   // no window shows (started with CREATE_NO_WINDOW, as the Task Scheduler
-  // and launchers start programs), where nobody can see a screen or press
-  // a key: the program runs as without a console.
+  // and launchers start programs) or whose window is hidden, where nobody
+  // can see a screen or press a key: the program runs as without a console.
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &in_mode) ||
-      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr) {
+      !GetConsoleMode(out, &out_mode) || GetConsoleWindow() == nullptr ||
+      !is_window_seen(GetConsoleWindow())) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     return true;
@@ -245,11 +305,12 @@ bool console_open() {
 
   AcquireSRWLockExclusive(&hold_lock);
   // No echo and no line editing, keys as key events, not escape sequences;
-  // Ctrl+C stays a signal, not a key.
+  // Ctrl+C stays a signal, not a key. A resized window sends an event of
+  // its own, so that the screen can be drawn again for its new size.
   const DWORD key_mode =
       (in_mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-      ENABLE_PROCESSED_INPUT;
+      ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
   SetConsoleMode(input, key_mode);
   // Line feeds move to the next line whatever mode the console was left in.
   // No escape sequences are needed: bold is an attribute of the console.
@@ -259,7 +320,25 @@ bool console_open() {
   return true;
 }
 
-void console_close() { give_console_back(); }
+namespace {
+
+// Waits for a key where the console window goes when the program does.
+void hold_window() {
+  if (!have_console()) return;
+  // Only this program on the console: its window goes when the program does.
+  // A resize meanwhile leaves the message where it is: the wait goes on.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  while (console_wait_key() == KeyWait::redraw) {
+  }
+}
+
+}  // namespace
+
+void console_close(int status) {
+  if (status != 0) hold_window();
+  give_console_back();
+}
 
 void console_hide_cursor() {
   change_console([] { set_cursor_visible(FALSE); });
@@ -294,6 +373,8 @@ void console_clear_screen() {
     FillConsoleOutputCharacterW(screen, L' ', cells, start, &done);
     FillConsoleOutputAttribute(screen, saved_attributes, cells, start, &done);
     SetConsoleCursorPosition(screen, COORD{shown.Left, shown.Top});
+    drawn_rows = shown.Bottom - shown.Top + 1;
+    drawn_columns = shown.Right - shown.Left + 1;
   });
 }
 
@@ -327,15 +408,36 @@ void console_write_text(const char* text) {
   });
 }
 
+namespace {
+
+// True when the window has another size than when the screen was drawn.
+bool is_resized() {
+  const WindowSize now = console_window_size();
+  return now.rows != drawn_rows || now.columns != drawn_columns;
+}
+
+}  // namespace
+
 KeyWait console_wait_key() {
   if (!have_console()) return KeyWait::no_console;
   // Keys typed before the wait (Enter pressed again after the command, keys
-  // pressed while the report was written) are not an answer to it.
-  drop_waiting_input();
+  // pressed while the report was written) are not an answer to it; those
+  // typed after a redraw are. A resize among them (the window resized
+  // while the screen was drawn) draws the screen again.
+  const bool resumed = wait_resumed;
+  wait_resumed = false;
+  if (!resumed && drop_waiting_input() && is_resized()) {
+    wait_resumed = true;
+    return KeyWait::redraw;
+  }
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return KeyWait::lost;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && is_resized()) {
+      wait_resumed = true;
+      return KeyWait::redraw;
+    }
     if (is_new_press(record)) {
       drop_key_tail();
       return KeyWait::pressed;
@@ -356,11 +458,5 @@ WindowSize console_window_size() {
   return size;
 }
 
-void console_hold_window() {
-  if (!have_console()) return;
-  // Only this program on the console: its window goes when the program does.
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) console_wait_key();
-}
 
 }  // namespace hdrvue
