@@ -1,8 +1,9 @@
-/* Interleaved wall-time comparison of two commands:
- *   abtime RUNS -- COMMAND_A ARGS... -- COMMAND_B ARGS...
- * Runs A and B alternately RUNS times each, every run in a new session (no
- * controlling terminal) with standard input and output on /dev/null, and
- * prints the median wall time of each in microseconds and their ratio. */
+/* Interleaved wall-time comparison of two or more commands:
+ *   abtime RUNS -- COMMAND_A ARGS... -- COMMAND_B ARGS... [-- COMMAND_C ...]
+ * Runs each command RUNS times, one of each in turn, the first of each
+ * round a different one, every run in a new session (no controlling
+ * terminal) with standard input and output on /dev/null, and prints the
+ * median wall time of each in microseconds, in the order given. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+enum { kMostCommands = 8 };
 
 static double run(char **argv) {
   struct timespec start, end;
@@ -37,24 +40,33 @@ static int compare(const void *a, const void *b) {
 
 int main(int argc, char **argv) {
   if (argc < 5 || strcmp(argv[2], "--") != 0) {
-    fprintf(stderr, "usage: abtime RUNS -- A... -- B...\n");
+    fprintf(stderr, "usage: abtime RUNS -- A... -- B... [-- C...]\n");
     return 2;
   }
   int runs = atoi(argv[1]);
-  char **a = argv + 3, **b = NULL;
-  for (int i = 3; i < argc; i++) {
-    if (strcmp(argv[i], "--") == 0) { argv[i] = NULL; b = argv + i + 1; break; }
+  char **commands[kMostCommands];
+  int count = 0;
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--") != 0) continue;
+    argv[i] = NULL;
+    if (count == kMostCommands || i + 1 == argc) return 2;
+    commands[count++] = argv + i + 1;
   }
-  if (b == NULL || runs < 1) return 2;
-  double *ta = calloc(runs, sizeof *ta), *tb = calloc(runs, sizeof *tb);
-  for (int i = 0; i < 10; i++) { run(a); run(b); }  /* warm-up */
+  if (count < 2 || runs < 1) return 2;
+  double *times[kMostCommands];
+  for (int c = 0; c < count; c++) times[c] = calloc(runs, sizeof *times[c]);
+  for (int i = 0; i < 10; i++) {  /* warm-up */
+    for (int c = 0; c < count; c++) run(commands[c]);
+  }
   for (int i = 0; i < runs; i++) {
-    if (i % 2 == 0) { ta[i] = run(a); tb[i] = run(b); }
-    else { tb[i] = run(b); ta[i] = run(a); }
+    for (int k = 0; k < count; k++) {
+      int c = (i + k) % count;
+      times[c][i] = run(commands[c]);
+    }
   }
-  qsort(ta, runs, sizeof *ta, compare);
-  qsort(tb, runs, sizeof *tb, compare);
-  double ma = ta[runs / 2], mb = tb[runs / 2];
-  printf("%.0f %.0f %.3f\n", ma, mb, ma / mb);
+  for (int c = 0; c < count; c++) {
+    qsort(times[c], runs, sizeof *times[c], compare);
+    printf(c + 1 < count ? "%.0f " : "%.0f\n", times[c][runs / 2]);
+  }
   return 0;
 }

@@ -4,16 +4,21 @@
 # library support it, for the program's own targets (hdrvue_harden()).
 #   position independent (CMake's POSITION_INDEPENDENT_CODE, where
 #     check_pie_supported() says the linker makes PIE), and linked
-#     -static-pie where the C library has rcrt1.o (here amd64, arm64 and
-#     i386), otherwise -static at a fixed address (or -pie when linked
-#     dynamically)
+#     -static-pie where the C library has rcrt1.o (glibc here on amd64,
+#     arm64 and i386; musl on every architecture, linked so by
+#     cmake/musl.cmake), otherwise -static at a fixed address (or -pie when
+#     linked dynamically)
 #   -z relro -z now          the relocated data read-only before main
 #   -fstack-protector-strong
 #   -D_FORTIFY_SOURCE=3      2 where the compiler and C library have no 3
+#                            (musl has no fortified functions: nothing)
 #   -fstack-clash-protection where the target has it
+#   -fcf-protection=full     on x86, and -mbranch-protection=standard on
+#                            64-bit ARM
 #   -z pack-relative-relocs  the relocations of a static-pie as a bitmap
 #                            (DT_RELR), which a start relocates in fewer
-#                            instructions and pages than one entry each
+#                            instructions and pages than one entry each;
+#                            glibc only
 # Sets HDRVUE_STATIC_LINK_OPTION, the option that links the program
 # statically: -static-pie or -static. Windows builds are left as they are:
 # their linker sets the PE's own protections (ASLR, DEP) by default.
@@ -33,6 +38,18 @@ if(HDRVUE_HARDEN AND NOT WIN32)
   check_cxx_compiler_flag(-fstack-clash-protection HDRVUE_HAS_STACK_CLASH_PROTECTION)
   if(HDRVUE_HAS_STACK_CLASH_PROTECTION)
     list(APPEND hardening_compile_options -fstack-clash-protection)
+  endif()
+  # The CPU's control-flow protection: x86's (CET: indirect branch tracking
+  # and shadow stack), 64-bit ARM's (BTI and pointer authentication of the
+  # return address). Where the C library's objects carry no mark of their
+  # own, the linker leaves the program unmarked, and only the return
+  # address signing, which needs no mark, is in force.
+  check_cxx_compiler_flag(-fcf-protection=full HDRVUE_HAS_CF_PROTECTION)
+  check_cxx_compiler_flag(-mbranch-protection=standard HDRVUE_HAS_BRANCH_PROTECTION)
+  if(HDRVUE_HAS_CF_PROTECTION)
+    list(APPEND hardening_compile_options -fcf-protection=full)
+  elseif(HDRVUE_HAS_BRANCH_PROTECTION)
+    list(APPEND hardening_compile_options -mbranch-protection=standard)
   endif()
 
   # glibc quietly takes a level above the one it knows as its highest, so
@@ -56,7 +73,13 @@ int main() { return 0; }
 
   list(APPEND hardening_link_options LINKER:-z,relro LINKER:-z,now)
   check_pie_supported(OUTPUT_VARIABLE pie_log LANGUAGES CXX)
-  if(HDRVUE_STATIC)
+  if(HDRVUE_MUSL)
+    # cmake/musl.cmake links every program static-pie itself, and musl
+    # 1.2.3's start does not apply packed relative relocations: a static-pie
+    # linked with them crashes before main.
+    set(HDRVUE_STATIC_LINK_OPTION "")
+    set(hardening_pie static)
+  elseif(HDRVUE_STATIC)
     set(CMAKE_REQUIRED_FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     check_linker_flag(CXX -static-pie HDRVUE_HAS_STATIC_PIE)
     unset(CMAKE_REQUIRED_FLAGS)

@@ -7,10 +7,17 @@
 # stays out, and rpmbuild finds no file it was not told of); an installed
 # binary that reports, and sample reports in the man page that are what
 # that binary prints.
-#   install_test.sh CMAKE BUILD_DIR SOURCE_DIR [EMULATOR]
+#   install_test.sh [--program PROGRAM] CMAKE BUILD_DIR SOURCE_DIR [EMULATOR]
 # CMAKE is the cmake that configured the build; EMULATOR runs a cross-built
-# binary (qemu-aarch64-static).
+# binary (qemu-aarch64-static). With --program, the reports are those of
+# PROGRAM, a hdrvue built elsewhere (HDRVUE_PROGRAM in tests/CMakeLists.txt),
+# in place of the installed binary.
 set -eu
+program=
+if [ "$1" = --program ]; then
+  program=$2
+  shift 2
+fi
 cmake=$1
 build=$2
 source=$3
@@ -52,6 +59,7 @@ if command -v man >/dev/null 2>&1; then
   esac
 fi
 
+[ -z "$program" ] || binary=$program
 out=$(setsid $emulator "$binary" "$source/samples/orders.dbf" </dev/null)
 case $out in
   *"Dialect             : FoxBase+"*) ;;

@@ -3,9 +3,11 @@
 # (it verifies, and names every other file), the source tarball (its one top
 # folder, and the README's two commands run in it), the .deb of each Debian
 # architecture that tools/linux_targets.sh lists (contents, control fields,
-# lintian, the unpacked binary's machine and hardening, and its reports on
-# the sample and on a table and an index past 4 GiB, each the same as the
-# tarball's amd64 build gives, under qemu-<arch>-static for the other
+# lintian, the unpacked binary's machine and hardening, static-pie and
+# free of glibc where it is linked against musl, and its reports on the
+# sample, on a table and an index past 4 GiB and on a name in the
+# character sets of locale names that carry none, each the same as the
+# tarball's amd64 glibc build gives, under qemu-<arch>-static for the other
 # architectures), the static tarball of each (its one folder, the same
 # binary), the RPMs (contents, the licence marked as one, rpmlint, the
 # binary taken out with rpm2cpio run under its qemu) and both zips
@@ -125,7 +127,7 @@ sed "s/@PROJECT_VERSION@/$version/g" "$source/doc/hdrvue.1" > "$work/hdrvue.1"
   echo "hdrvue-${version}-win32.zip"
   echo "hdrvue-${version}-win64.zip"
   echo "hdrvue-${version}.tar.gz"
-  while read -r arch _ _; do
+  while read -r arch _ _ _; do
     echo "hdrvue_${version}-1_$arch.deb"
     echo "hdrvue-${version}-linux-$arch.tar.gz"
   done < "$work/linux-targets"
@@ -171,31 +173,76 @@ echo "tarball: ok ($(basename "$tarball"))"
 cp "$source/samples/orders.dbf" "$work/large.dbf"
 cp "$source/samples/orders.ntx" "$work/large.ntx"
 truncate -s 5G "$work/large.dbf" "$work/large.ntx"
+# Locales whose names carry no character set, made for glibc's program as
+# glibc's list of supported ones has them (ja_JP is its alias of
+# ja_JP.eucJP); a program linked against musl must write what glibc's
+# writes without them. Where localedef cannot make them, neither runs.
+locales=$work/locales
+mkdir "$locales"
+locale_names=
+for locale in "de_DE ISO-8859-1 de_DE" "de_DE@euro ISO-8859-15 de_DE@euro" \
+              "ru_RU ISO-8859-5 ru_RU" "ja_JP EUC-JP ja_JP.eucJP"; do
+  set -- $locale
+  localedef -i "$1" -f "$2" "$locales/$3" >/dev/null 2>&1 || { locale_names=; break; }
+  locale_names="$locale_names $1"
+done
+[ -n "$locale_names" ] || echo "package: localedef made no locales: names without a character set are not checked"
+missing="$work/Stra$(printf '\303\237')e.dbf"
 reports() {  # [EMULATOR] BINARY
   for file in "$source/samples/orders.dbf" "$work/large.dbf" "$work/large.ntx"; do
     setsid -w "$@" "$file" </dev/null || echo "status $?"
   done
 }
+# "STRASSE.DBF was not found" with its sharp s in the character set of each
+# of those names: for a glibc program under qemu the character sets of more
+# than one byte a character need glibc's gconv modules of its architecture,
+# which the machine may not have.
+name_reports() {  # [EMULATOR] BINARY
+  for locale_name in $locale_names; do
+    echo "LANG=$locale_name:"
+    { LC_ALL= LC_CTYPE= LANG=$locale_name LOCPATH=$locales setsid -w "$@" "$missing" </dev/null ||
+        echo "status $?"; } | od -An -c
+  done
+}
 reports "$built" > "$work/expected-reports"
 grep -q "Index Expression : ORDERS->CUSTOMER" "$work/expected-reports" || fail "the tarball's build did not report the large index"
+name_reports "$built" > "$work/expected-name-reports"
+[ -z "$locale_names" ] || grep -q 'S   T   R   A 337   E' "$work/expected-name-reports" ||
+  fail "the tarball's build did not write ISO-8859-1 for de_DE"
+# The reports of a release binary (ARCH BINARY TOOLCHAIN_FILE QEMU) as the
+# tarball's build makes them; those on the names where it is musl's.
+same_reports() {
+  set -- "$1" "$2" "$3" "$(if [ "$4" != - ]; then echo "qemu-$4-static"; fi)"
+  reports $4 "$2" > "$work/reports"
+  diff "$work/expected-reports" "$work/reports" || fail "the $1 binary $2 reports otherwise"
+  case $3 in
+    cmake/musl/*)
+      name_reports $4 "$2" > "$work/reports"
+      diff "$work/expected-name-reports" "$work/reports" ||
+        fail "the $1 binary $2 writes names in other character sets than glibc's build"
+      ;;
+  esac
+}
 # Hardened as cmake/hardening.cmake builds it: static (no program
-# interpreter) with the relocated data made read-only (GNU_RELRO), and
-# static-pie with immediate binding on the architectures whose C library
-# links one.
-hardened() {  # ARCH BINARY
+# interpreter) with the relocated data made read-only (GNU_RELRO); linked
+# against musl (a toolchain file of cmake/musl/ builds it) static-pie with
+# immediate binding and free of glibc, whose programs carry its ABI note
+# (NT_GNU_ABI_TAG); glibc's, -static.
+hardened() {  # ARCH BINARY TOOLCHAIN_FILE
   readelf -lW "$2" > "$work/segments"
   readelf -hdW "$2" > "$work/dynamic"
   grep -q ' INTERP ' "$work/segments" && fail "the $1 binary is not static: it names a program interpreter"
   grep -q ' GNU_RELRO ' "$work/segments" || fail "the $1 binary has no read-only relocated data (-z relro)"
-  case " amd64 arm64 i386 " in
-    *" $1 "*)
+  case $3 in
+    cmake/musl/*)
       grep -q 'Type: *DYN' "$work/dynamic" || fail "the $1 binary is not static-pie: $(grep Type: "$work/dynamic")"
       grep -q 'FLAGS_1).*NOW.*PIE\|FLAGS_1).*PIE.*NOW' "$work/dynamic" || fail "the $1 binary is not bound at once (-z now)"
+      if readelf -nW "$2" | grep -q NT_GNU_ABI_TAG; then fail "the $1 binary is linked against glibc, not musl"; fi
       ;;
     *) grep -q 'Type: *EXEC' "$work/dynamic" || fail "the $1 binary is not static: $(grep Type: "$work/dynamic")" ;;
   esac
 }
-while read -r arch _ qemu <&3; do
+while read -r arch _ qemu toolchain <&3; do
   deb=$release/hdrvue_${version}-1_$arch.deb
   dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 > "$work/contents"
   cat > "$work/expected" <<LIST
@@ -253,14 +300,9 @@ LIST
     $machine) ;;
     *) fail "the $arch binary is for another machine: $elf" ;;
   esac
-  hardened "$arch" "$root/usr/bin/hdrvue"
+  hardened "$arch" "$root/usr/bin/hdrvue" "$toolchain"
   zcat "$root/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the $arch man page"
-  if [ "$qemu" = - ]; then
-    reports "$root/usr/bin/hdrvue" > "$work/reports-$arch"
-  else
-    reports "qemu-$qemu-static" "$root/usr/bin/hdrvue" > "$work/reports-$arch"
-  fi
-  diff "$work/expected-reports" "$work/reports-$arch" || fail "the unpacked $arch binary reports otherwise"
+  same_reports "$arch" "$root/usr/bin/hdrvue" "$toolchain" "$qemu"
   echo "deb: ok ($(basename "$deb"))"
 
   # The static tarball: one folder holding the same binary, the man page,
@@ -317,13 +359,8 @@ LIST
   cmp -s "$work/rpm-$arch/usr/bin/hdrvue" "$work/root-$arch/usr/bin/hdrvue" || fail "the binary of $name is not the .deb's"
   zcat "$work/rpm-$arch/usr/share/man/man1/hdrvue.1.gz" | cmp -s - "$work/hdrvue.1" || fail "the man page of $name"
   cmp -s "$work/rpm-$arch/usr/share/licenses/hdrvue/LICENSE" "$source/LICENSE" || fail "the licence of $name"
-  qemu=$(awk -v arch="$arch" '$1 == arch { print $3 }' "$work/linux-targets")
-  if [ "$qemu" = - ]; then
-    reports "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
-  else
-    reports "qemu-$qemu-static" "$work/rpm-$arch/usr/bin/hdrvue" > "$work/reports-rpm-$arch"
-  fi
-  diff "$work/expected-reports" "$work/reports-rpm-$arch" || fail "the binary of $name reports otherwise"
+  same_reports "$arch" "$work/rpm-$arch/usr/bin/hdrvue" \
+    $(awk -v arch="$arch" '$1 == arch { print $4, $3 }' "$work/linux-targets")
   echo "rpm: ok ($name)"
 done
 

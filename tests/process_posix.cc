@@ -37,7 +37,7 @@ bool drain(int fd, std::string& into) {
 std::vector<std::string> program_command(const std::vector<std::string>& arguments,
                                          const char* binary) {
   std::vector<std::string> command;
-  if (HDRVUE_EMULATOR[0] != '\0') command.push_back(HDRVUE_EMULATOR);
+  if (kProgramEmulator[0] != '\0') command.push_back(kProgramEmulator);
   command.push_back(binary);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
@@ -72,7 +72,7 @@ RunResult run_program_in(const std::vector<std::string>& arguments,
 
 RunResult run_program_with(const std::vector<std::string>& arguments, void (*in_child)(),
                            const char* stdout_path, const char* binary) {
-  if (binary == nullptr) binary = HDRVUE_BINARY;
+  if (binary == nullptr) binary = kProgram;
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,7 @@ TEST(Program, AnErrorMessageSaysWhy) {
   }();
   // Run as nobody, the program must stand where nobody can reach it.
   const std::string program = dir.path() + "/hdrvue";
-  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  std::filesystem::copy_file(kProgram, program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   struct Case {
     const char* what;
@@ -169,7 +170,7 @@ TEST(Program, AnErrorMessageSaysWhy) {
     // A dynamically linked program needs a descriptor of its own to load its
     // libraries before it runs at all, and an emulator one to load the program.
     if (c.in_child == allow_three_descriptors &&
-        (!HDRVUE_STATIC_PROGRAM || HDRVUE_EMULATOR[0] != '\0')) {
+        (!kProgramIsStatic || kProgramEmulator[0] != '\0')) {
       continue;
     }
     const RunResult run = run_program_with({c.name}, c.in_child, nullptr, program.c_str());
@@ -187,7 +188,7 @@ TEST(Program, AFileThatMayOnlyBeReadIsReported) {
   const std::string table = dir.write("orders.dbf", sample_table());
   const std::string index = dir.write("orders.ntx", index_image(1024, 22, "NAME"));
   const std::string program = dir.path() + "/hdrvue";
-  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  std::filesystem::copy_file(kProgram, program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   for (const std::string& name : {table, index}) {
     SCOPED_TRACE(name);
@@ -294,16 +295,42 @@ TEST(Program, TheLocalesCharacterSet) {
   const std::string utf8_index = "\xc5\x9b" "2J.NTX";
   const std::string other_index = "?2J.NTX";
 
-  // A locale whose name does not say its character set, made here.
+  // Names that do not say their character set. With glibc the locales
+  // that give one are made here (localedef is in Debian's locales): glibc's
+  // de_DE, de_DE@euro and ru_RU as its list of supported locales has them,
+  // ja_JP.eucJP, which its alias ja_JP names, and xx_XX, which only the
+  // locale made here defines; in a folder of their own, a de_DE made UTF-8,
+  // whose glibc answer stands against the list's. Another C library's
+  // program (musl takes every name and says UTF-8) must write what glibc's
+  // writes for glibc's names, without any locale made.
+  enum class Source {
+    name,          // the name alone, or nothing installed
+    glibc_list,    // glibc's list, and its locale made here for glibc
+    made_here,     // the locale made here, which only glibc reads
+  };
   const std::string locales = dir.path() + "/locales";
-  const bool made = mkdir(locales.c_str(), 0700) == 0 &&
-                    std::system(("localedef -i de_DE -f ISO-8859-1 '" + locales +
-                                 "/xx_XX' >/dev/null 2>&1").c_str()) == 0;
+  const std::string utf8_locales = dir.path() + "/utf8-locales";
+  bool made = false;
+  if (kProgramHasGlibc) {
+    made = mkdir(locales.c_str(), 0700) == 0 && mkdir(utf8_locales.c_str(), 0700) == 0;
+    for (const char* locale :
+         {"de_DE ISO-8859-1 locales/xx_XX", "de_DE ISO-8859-1 locales/de_DE",
+          "de_DE@euro ISO-8859-15 locales/de_DE@euro", "ru_RU ISO-8859-5 locales/ru_RU",
+          "ja_JP EUC-JP locales/ja_JP.eucJP", "de_DE UTF-8 utf8-locales/de_DE"}) {
+      std::istringstream words(locale);
+      std::string source, character_set, name;
+      words >> source >> character_set >> name;
+      made = made && std::system(("localedef -i " + source + " -f " + character_set + " '" +
+                                  dir.path() + "/" + name + "' >/dev/null 2>&1")
+                                     .c_str()) == 0;
+    }
+  }
   const struct {
     const char* what;
     std::vector<std::string> environment;
     std::string fields;
     std::string index_name;
+    Source source = Source::name;
   } cases[] = {
       {"nothing set", {}, utf8, utf8_index},
       {"C", {"LANG=C"}, utf8, utf8_index},
@@ -323,14 +350,29 @@ TEST(Program, TheLocalesCharacterSet) {
       {"an empty LC_CTYPE is none", {"LC_CTYPE=", "LANG=de_DE.ISO-8859-1"}, latin1, other_index},
       {"a name without a character set, not installed", {"LANG=xx_YY"}, utf8, utf8_index},
       {"a name without a character set, installed as ISO-8859-1",
-       {"LANG=xx_XX", "LOCPATH=" + locales}, latin1, other_index},
+       {"LANG=xx_XX", "LOCPATH=" + locales}, latin1, other_index, Source::made_here},
+      {"glibc's de_DE, ISO-8859-1", {"LANG=de_DE", "LOCPATH=" + locales}, latin1, other_index,
+       Source::glibc_list},
+      {"glibc's de_DE@euro, ISO-8859-15", {"LC_ALL=de_DE@euro", "LOCPATH=" + locales}, ascii,
+       other_index, Source::glibc_list},
+      {"glibc's ru_RU, ISO-8859-5", {"LC_CTYPE=ru_RU", "LOCPATH=" + locales}, ascii, other_index,
+       Source::glibc_list},
+      {"glibc's alias ja_JP, EUC-JP", {"LANG=ja_JP", "LOCPATH=" + locales}, ascii, other_index,
+       Source::glibc_list},
+      {"glibc's alias german, in any case", {"LANG=GERMAN", "LOCPATH=" + locales}, latin1,
+       other_index, Source::glibc_list},
+      {"glibc's de_DE in another case is none", {"LANG=DE_de", "LOCPATH=" + locales}, utf8,
+       utf8_index, Source::glibc_list},
+      {"glibc's de_DE made UTF-8", {"LANG=de_DE", "LOCPATH=" + utf8_locales}, utf8, utf8_index,
+       Source::made_here},
   };
+  // An emulated glibc program of another byte order cannot read the host's
+  // locale files.
+  const bool glibc_reads_them = kProgramHasGlibc && made && kProgramEmulator[0] == '\0';
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.environment.size() == 2 && c.environment[1].rfind("LOCPATH=", 0) == 0 &&
-        (!made || HDRVUE_EMULATOR[0] != '\0')) {
-      // localedef is in Debian's locales; an emulated program of another
-      // byte order cannot read the host's locale files.
+    if ((c.source == Source::made_here && !glibc_reads_them) ||
+        (c.source == Source::glibc_list && kProgramHasGlibc && !glibc_reads_them)) {
       continue;
     }
     const RunResult table_run = run_program_in({table}, c.environment);
@@ -523,7 +565,7 @@ TEST(Program, OutputOntoTheTableItselfFails) {
   ASSERT_EQ(chmod(write_only.c_str(), 0222), 0);
   // Run as nobody, the program must stand where nobody can reach it.
   const std::string program = dir.path() + "/hdrvue";
-  std::filesystem::copy_file(HDRVUE_BINARY, program);
+  std::filesystem::copy_file(kProgram, program);
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   const auto message = [](const std::string& name) {
     return "hdrvue: " + upper_cased(name) + ": input file is output file\n";

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "process_posix.h"
+
 namespace hdrvue::testing {
 
 // The closing screen's credit line on Unix: it sends the reader to the man page.
@@ -90,7 +92,7 @@ struct RunSetup {
   // (its own process group in the foreground, the shell its parent), so
   // that Ctrl-Z really stops it; see wait_stopped() and resume().
   bool as_job = false;
-  const char* binary = HDRVUE_BINARY;
+  const char* binary = kProgram;
   std::vector<std::string> environment;  // added to PATH and TERM
   int rows = kRows;
   int columns = kColumns;

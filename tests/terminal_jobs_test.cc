@@ -424,7 +424,7 @@ TEST_F(TerminalJobsInShells, AJobEndingInTheBackgroundLeavesTheShellsMode) {
     // With tostop, the cursor shown again from the background would stop
     // the job, were SIGTTOU not held. Under qemu-user the emulator itself
     // is stopped by it, whatever the program holds: no tostop there.
-    const bool emulated = HDRVUE_EMULATOR[0] != '\0';
+    const bool emulated = kProgramEmulator[0] != '\0';
     shell.type(std::string(emulated ? "" : "stty tostop; ") + command_line({sample_}));
     ASSERT_TRUE(shell.shows("Dialect")) << shell.session().raw();
     ASSERT_TRUE(shell.session().wait_key_wait());

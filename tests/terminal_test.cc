@@ -123,6 +123,10 @@ TEST_F(Terminal, KeysTypedBeforeAWaitDoNotCount) {
 // Every signal whose default action ends a program restores the terminal
 // first, then ends the program by that signal.
 TEST_F(Terminal, SignalsRestoreTheTerminalModeAndEndTheProgram) {
+  // The C library keeps the first real-time signals for itself: glibc 32
+  // and 33, so that SIGRTMIN is 34 here, musl 32 to 34, whose programs
+  // cannot catch 34 at all.
+  const int first_real_time_signal = kProgramHasGlibc ? SIGRTMIN : 35;
   struct Case {
     const char* what;
     const char* keys;  // typed, or nullptr to send `signal_number` with kill()
@@ -146,11 +150,13 @@ TEST_F(Terminal, SignalsRestoreTheTerminalModeAndEndTheProgram) {
       {"SIGILL", nullptr, SIGILL},
       {"SIGPOLL", nullptr, SIGPOLL},
       {"SIGPWR", nullptr, SIGPWR},
-      {"the first real-time signal", nullptr, SIGRTMIN},
   };
+  if (kProgramGetsRealTimeSignalsAsSent) {
+    cases.push_back({"the first real-time signal", nullptr, first_real_time_signal});
+  }
   // qemu-user keeps the last real-time signals of the host for itself and
   // cannot pass the program's on.
-  if (HDRVUE_EMULATOR[0] == '\0') cases.push_back({"the last real-time signal", nullptr, SIGRTMAX});
+  if (kProgramEmulator[0] == '\0') cases.push_back({"the last real-time signal", nullptr, SIGRTMAX});
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizers' runtimes handle these themselves, and the program
   // leaves them theirs.

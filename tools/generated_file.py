@@ -13,6 +13,19 @@ import sys
 SKIPPED = 77
 
 
+def checked_text():
+    """The text of the file named after --check, or None: when not
+    checking, or when it cannot be read (run() then says so)."""
+    arguments = sys.argv[1:]
+    if len(arguments) != 2 or arguments[0] != "--check":
+        return None
+    try:
+        with open(arguments[1], encoding="utf-8") as current:
+            return current.read()
+    except (OSError, UnicodeDecodeError):
+        return None
+
+
 def run(script, make, unmet=None):
     """Prints make(), or compares it with the file named after --check.
     unmet(), when given, says why this Python cannot make the file, or None:

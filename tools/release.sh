@@ -14,8 +14,9 @@
 # where <arch> is each Debian architecture that tools/linux_targets.sh
 # lists (amd64, arm64, armel, armhf, i386, mips64el, mipsel, ppc64el,
 # riscv64, s390x). Every Linux binary is linked statically and hardened
-# (cmake/hardening.cmake): static-pie where the target's C library can link
-# one, plain -static elsewhere.
+# (cmake/hardening.cmake): against musl and static-pie, with the musl
+# toolchain file of its architecture (cmake/musl/), where Debian 12 has a
+# musl-dev for it; riscv64 has none, and its binary is glibc's, -static.
 # Given keys, it signs what it makes, every signature dated at the commit's
 # time as the files are, so that it too is the same on every run:
 #   HDRVUE_SIGNING_KEY=FINGERPRINT   an OpenPGP key in gpg's keyring
@@ -36,8 +37,11 @@
 # g++-arm-linux-gnueabi, g++-arm-linux-gnueabihf, g++-i686-linux-gnu,
 # g++-mips64el-linux-gnuabi64, g++-mipsel-linux-gnu,
 # g++-powerpc64le-linux-gnu, g++-riscv64-linux-gnu and g++-s390x-linux-gnu,
-# g++-mingw-w64-x86-64 and -i686, dpkg-dev, rpm, git and python3; to sign,
-# gnupg, apt-utils and createrepo-c, and openssl and osslsigncode.
+# g++-mingw-w64-x86-64 and -i686, musl-dev, dpkg-dev, rpm, git and python3;
+# to sign, gnupg, apt-utils and createrepo-c, and openssl and osslsigncode.
+# The musl-dev of the other architectures comes from the machine's apt
+# sources (tools/musl_dev.sh), into the folder HDRVUE_MUSL_DEV names, which
+# keeps it for the next run, or else into the temporary folder.
 # HDRVUE_JOBS sets how many compilers run at once (the number of processors
 # by default).
 set -eu
@@ -160,13 +164,21 @@ package() {  # NAME GENERATOR
 # The Debian architectures that also get an RPM: Fedora's primary ones.
 rpm_arches="amd64 arm64 ppc64el s390x"
 "$source/tools/linux_targets.sh" > "$work/linux-targets"
+# musl-dev for every architecture but the machine's own, whose installed
+# one cmake/musl.cmake takes.
+musl=${HDRVUE_MUSL_DEV:-$work/musl-dev}
+mkdir -p "$musl"
+musl=$(cd "$musl" && pwd)
+foreign_musl=$(awk '$1 != "amd64" && $4 ~ /^cmake\/musl\// { print $1 }' "$work/linux-targets")
+[ -z "$foreign_musl" ] || "$source/tools/musl_dev.sh" "$musl" $foreign_musl
 arches=
-while read -r arch toolchain _ <&3; do
-  if [ "$toolchain" = - ]; then
-    build "$arch" -DHDRVUE_STATIC=ON -DHDRVUE_HARDEN=ON
-  else
-    build "$arch" -DHDRVUE_STATIC=ON -DHDRVUE_HARDEN=ON "-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain"
-  fi
+while read -r arch _ _ toolchain <&3; do
+  set -- -DHDRVUE_STATIC=ON -DHDRVUE_HARDEN=ON
+  [ "$toolchain" = - ] || set -- "$@" "-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain"
+  case " $foreign_musl " in
+    *" $arch "*) set -- "$@" "-DHDRVUE_MUSL_ROOT=$musl/$arch" ;;
+  esac
+  build "$arch" "$@"
   package "$arch" DEB
   case " $rpm_arches " in
     *" $arch "*) package "$arch" RPM ;;

@@ -11,6 +11,7 @@
 #include "console/output/output.h"
 #include "console/text/safe_text.h"
 #include "console/terminal/terminal.h"
+#include "driver/error_text.h"
 #include "driver/input_file.h"
 #include "index/index_report.h"
 #include "table/table_header.h"
@@ -254,7 +255,7 @@ void end_report(ReportOutcome outcome, const char* shown_name) {
       print_error_message("\nNot a dBase III, Clipper or FoxBase+ compatible file.\n");
       leave_with_status(1);
     case ReportOutcome::Ending::unreadable:
-      exit_unreadable(shown_name, std::strerror(outcome.error));
+      exit_unreadable(shown_name, error_text(outcome.error));
   }
 }
 
@@ -262,7 +263,7 @@ void leave_with_status(int status) {
   if (const int error = flush_output(); error != 0) {
     // A reader that went away early (head, grep -q) wanted no more: that is
     // no news to anyone. On Unix SIGPIPE usually ends the run before this.
-    if (error != EPIPE) print_error("hdrvue: standard output: %s\n", std::strerror(error));
+    if (error != EPIPE) print_error("hdrvue: standard output: %s\n", error_text(error));
     status = 1;
   }
   console_show_cursor();

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "console/output/descriptor_posix.h"
+#include "driver/error_text.h"
 
 // A table or index of 2 GiB or more opens only with a 64-bit off_t: on
 // 32-bit systems the build asks for it (_FILE_OFFSET_BITS=64).
@@ -18,7 +18,7 @@ namespace {
 
 InputFile failed(InputFile::Failure failure, int error = 0) {
   return {nullptr, failure, error,
-          failure == InputFile::Failure::unreadable ? std::strerror(error) : nullptr};
+          failure == InputFile::Failure::unreadable ? error_text(error) : nullptr};
 }
 
 // What a name gets that stat() cannot look at or open() cannot open: "not

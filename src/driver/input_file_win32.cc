@@ -9,13 +9,14 @@
 
 #include "console/text/safe_text.h"
 #include "console/text/wide_text_win32.h"
+#include "driver/error_text.h"
 #include "driver/input_file.h"
 
 namespace hdrvue {
 namespace {
 
 InputFile failed(InputFile::Failure failure, int error = 0, const char* reason = nullptr) {
-  if (failure == InputFile::Failure::unreadable && reason == nullptr) reason = std::strerror(error);
+  if (failure == InputFile::Failure::unreadable && reason == nullptr) reason = error_text(error);
   return {nullptr, failure, error, reason};
 }
 

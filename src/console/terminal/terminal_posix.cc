@@ -146,6 +146,15 @@ void write_sequence(const char (&sequence)[N]) {
 // Async-signal-safe.
 bool in_foreground() { return tcgetpgrp(tty) == getpgrp(); }
 
+// Reads the mode of the terminal `fd` into `mode`, every byte of it set:
+// musl's tcgetattr() fills only what the kernel's termios has (19 of the 32
+// control characters on x86) and leaves the rest as it was, while
+// same_mode() compares them all. Async-signal-safe.
+bool read_mode(int fd, termios& mode) {
+  mode = termios{};
+  return tcgetattr(fd, &mode) == 0;
+}
+
 bool same_mode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -168,7 +177,7 @@ termios key_mode_of(const termios& mode) {
 // Async-signal-safe.
 bool still_in_key_wait_mode() {
   termios mode;
-  return tcgetattr(tty, &mode) == 0 && same_mode(mode, key_wait_mode);
+  return read_mode(tty, mode) && same_mode(mode, key_wait_mode);
 }
 
 // The terminal's mode as found, with the cursor shown, where the program
@@ -236,7 +245,7 @@ bool set_key_mode() {
     // With SIGTTOU held a change from the background would go through.
     if (!in_foreground()) continue;
     termios mode;
-    if (tcgetattr(tty, &mode) != 0) return false;
+    if (!read_mode(tty, mode)) return false;
     if (!same_mode(mode, key_wait_mode)) {
       found_mode = mode;
       key_wait_mode = key_mode_of(mode);
@@ -442,7 +451,7 @@ bool console_open() {
   fd = above_standard_streams(fd);
   if (fd < 0) return true;
   termios mode;
-  if (tcgetattr(fd, &mode) != 0) {
+  if (!read_mode(fd, mode)) {
     close(fd);
     return true;
   }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "console/text/character_set.h"
+#include "console/text/locale_names.h"
 
 namespace hdrvue {
 namespace {
@@ -19,13 +20,26 @@ const char* locale_name() {
   return nullptr;
 }
 
+// A name that no C library that reads locale files has a locale of.
+constexpr char kNoSuchLocale[] = "xx_XX.hdrvue-none";
+
 CharacterSet read_locale_character_set() {
   CharacterSet set = CharacterSet::utf8;
+  const char* name = locale_name();
   // Most names say it themselves ("en_US.UTF-8"); only a name without a
   // character set needs the locale loaded.
-  if (character_set_of_locale_name(locale_name(), set)) return set;
+  if (character_set_of_locale_name(name, set)) return set;
   if (std::setlocale(LC_CTYPE, "") == nullptr) return CharacterSet::utf8;  // not installed
   set = character_set_named(nl_langinfo(CODESET));
+  // A C library that takes any name at all, one it has no locale of too,
+  // has said UTF-8 without knowing (musl does, for every name): the name
+  // is then taken as glibc's locales define it, so that the program
+  // writes what its glibc build writes. glibc refuses a name it has no
+  // locale of, and its own answer stands.
+  if (set == CharacterSet::utf8 && std::setlocale(LC_CTYPE, kNoSuchLocale) != nullptr) {
+    const char* glibc_set = glibc_character_set_of(name);
+    if (glibc_set != nullptr) set = character_set_named(glibc_set);
+  }
   // The rest of the program formats and compares bytes as in the C locale.
   std::setlocale(LC_CTYPE, "C");
   return set;
