@@ -51,10 +51,11 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   # Each override only where the binary needs it: lintian reports one that
   # nothing needs. A static binary is one, but a static-pie one looks to
-  # lintian like a shared library.
+  # lintian like a shared library; a build against musl is always
+  # static-pie (cmake/musl.cmake links it so).
   file(READ packaging/lintian-overrides overrides)
   set(unneeded_overrides statically-linked-binary shared-library-lacks-prerequisites)
-  if(HDRVUE_STATIC AND HDRVUE_STATIC_LINK_OPTION STREQUAL "-static-pie")
+  if(HDRVUE_STATIC AND (HDRVUE_STATIC_LINK_OPTION STREQUAL "-static-pie" OR HDRVUE_MUSL))
     list(REMOVE_ITEM unneeded_overrides shared-library-lacks-prerequisites)
   elseif(HDRVUE_STATIC)
     list(REMOVE_ITEM unneeded_overrides statically-linked-binary)
