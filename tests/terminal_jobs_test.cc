@@ -420,11 +420,15 @@ TEST_F(TerminalJobsInShells, AJobEndingInTheBackgroundLeavesTheShellsMode) {
   for (const char* path : shells()) {
     SCOPED_TRACE(std::string(path) +
                  ": SIGSTOP, then SIGTERM and SIGCONT while the shell reads a line");
-    Shell shell(path);
     // With tostop, the cursor shown again from the background would stop
     // the job, were SIGTTOU not held. Under qemu-user the emulator itself
-    // is stopped by it, whatever the program holds: no tostop there.
+    // is stopped by it, whatever the program holds: no tostop there. The
+    // mode restored from the background, which dash's leaves to restore,
+    // stops qemu-riscv64 the same way: that case runs where no emulator
+    // stands between.
     const bool emulated = kProgramEmulator[0] != '\0';
+    if (emulated && std::string(path) != "/bin/bash") continue;
+    Shell shell(path);
     shell.type(std::string(emulated ? "" : "stty tostop; ") + command_line({sample_}));
     ASSERT_TRUE(shell.shows("Dialect")) << shell.session().raw();
     ASSERT_TRUE(shell.session().wait_key_wait());
