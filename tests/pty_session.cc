@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -404,6 +405,9 @@ struct WaitCall {
   int limit_argument;
   Limit limit;
   int word_bytes;
+  // The byte order of the process's memory, which is not the tests' own
+  // where they run under qemu-user on another machine's byte order.
+  bool big_endian = false;
 };
 
 constexpr WaitCall select_call(long number, int word_bytes) {
@@ -463,7 +467,10 @@ std::vector<WaitCall> wait_calls_of(pid_t pid) {
                                  ? unsigned{ident[EI_NIDENT + 2]} << 8 | ident[EI_NIDENT + 3]
                                  : unsigned{ident[EI_NIDENT + 3]} << 8 | ident[EI_NIDENT + 2];
     for (const WaitCalls& abi : wait_calls()) {
-      if (abi.machine == machine && abi.elf_class == ident[EI_CLASS]) return abi.calls;
+      if (abi.machine != machine || abi.elf_class != ident[EI_CLASS]) continue;
+      std::vector<WaitCall> calls = abi.calls;
+      for (WaitCall& call : calls) call.big_endian = ident[EI_DATA] == ELFDATA2MSB;
+      return calls;
     }
   }
   constexpr int word = sizeof(long);
@@ -476,6 +483,7 @@ std::vector<WaitCall> wait_calls_of(pid_t pid) {
 #endif
   own.push_back(pselect_call(SYS_pselect6, word));
   own.push_back(ppoll_call(SYS_ppoll, word));
+  for (WaitCall& call : own) call.big_endian = std::endian::native == std::endian::big;
   return own;
 }
 
@@ -489,17 +497,19 @@ bool read_memory(pid_t pid, unsigned long long address, void* into, std::size_t 
   return n == static_cast<ssize_t>(size);
 }
 
-// The number of `bytes` (4 or 8) bytes at `address` in process `pid`.
-bool read_number(pid_t pid, unsigned long long address, int bytes, long long& number) {
-  if (bytes == 4) {
-    std::int32_t small = 0;
-    if (!read_memory(pid, address, &small, sizeof small)) return false;
-    number = small;
-    return true;
+// The signed number of `bytes` (2, 4 or 8) bytes at `address` in process
+// `pid`, in the byte order of that process.
+bool read_number(pid_t pid, unsigned long long address, int bytes, bool big_endian,
+                 long long& number) {
+  unsigned char raw[8] = {};
+  if (!read_memory(pid, address, raw, static_cast<std::size_t>(bytes))) return false;
+  unsigned long long value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    value = value << 8 | raw[big_endian ? i : bytes - 1 - i];
   }
-  std::int64_t large = 0;
-  if (!read_memory(pid, address, &large, sizeof large)) return false;
-  number = large;
+  const int unused_bits = 64 - 8 * bytes;
+  number = unused_bits == 0 ? static_cast<long long>(value)
+                            : static_cast<long long>(value << unused_bits) >> unused_bits;
   return true;
 }
 
@@ -509,8 +519,9 @@ bool read_number(pid_t pid, unsigned long long address, int bytes, long long& nu
 bool asks_for_input(pid_t pid, const WaitCall& call,
                     const std::vector<unsigned long long>& argument) {
   if (!call.polls) return argument[1] != 0;
-  short events = POLLIN;
-  read_memory(pid, argument[0] + offsetof(pollfd, events), &events, sizeof events);
+  long long events = POLLIN;
+  read_number(pid, argument[0] + offsetof(pollfd, events), sizeof(short), call.big_endian,
+              events);
   return (events & POLLIN) != 0;
 }
 
@@ -526,8 +537,8 @@ long long limit_of(pid_t pid, const WaitCall& call,
   if (value == 0) return -1;
   long long seconds = 0;
   long long fraction = 0;
-  if (!read_number(pid, value, call.word_bytes, seconds) ||
-      !read_number(pid, value + call.word_bytes, call.word_bytes, fraction)) {
+  if (!read_number(pid, value, call.word_bytes, call.big_endian, seconds) ||
+      !read_number(pid, value + call.word_bytes, call.word_bytes, call.big_endian, fraction)) {
     return -1;
   }
   return seconds * 1000LL * 1000 * 1000 + fraction * (call.limit == Limit::timeval ? 1000 : 1);
