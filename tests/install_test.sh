@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs the build into a staging directory, as an RPM spec or any other
-# distribution's packaging installs it, and checks what a user gets: the
-# binary where the shell finds it, the licence, a man page as it is that
-# renders with no warnings, has every section and names the version built
-# in its footer, and nothing else (what only the Debian package carries
+# Installs the build into a staging directory, as an RPM package build or
+# any other distribution's packaging installs it, and checks what a user
+# gets: the binary where the shell finds it, the licence, a man page as it
+# is that renders with no warnings, has every section and names the version
+# built in its footer, and nothing else (what only the Debian package carries
 # stays out, and rpmbuild finds no file it was not told of); an installed
 # binary that reports, and sample reports in the man page that are what
 # that binary prints.

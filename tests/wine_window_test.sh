@@ -117,6 +117,14 @@ fail() {
   failures=$((failures + 1))
 }
 show() { echo "--- $1:"; grep '|' "$1" | grep -v '^[0-9]*||$' || true; }
+# closing_lines_in_40_columns FILE TOP WHERE: the closing lines of a window
+# 40 x 20 whose first row is TOP stand at columns 22 and 9 of its rows 10
+# and 11, and nothing else is in it; WHERE names the window in a failure.
+closing_lines_in_40_columns() {
+  [ "$(text "$1" $(($2 + 9)))" = "                     A Little Utility by" ] || fail "the title in $3"
+  [ "$(text "$1" $(($2 + 10)))" = "        $credit" ] || fail "the credit line in $3"
+  blank_but "$1" "$2" "$(($2 + 19))" "$(($2 + 9)),$(($2 + 10))" || fail "$3 holds more than the two lines"
+}
 
 # Earlier output has scrolled the window down the buffer; the report, the
 # closing lines and the final clear stay in that window, also when the user
@@ -209,9 +217,7 @@ if cells_with hdrvue.exe small.txt "Dialect             : FoxBase+"; then
   [ "$(window_of small.txt)" = "0 $top 39 $((top + 19))" ] || fail "the window is not 40 x 20: $(window_of small.txt)"
   press hdrvue.exe x
   if cells_with hdrvue.exe small.txt "A Little Utility by"; then
-    [ "$(text small.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a narrow window"
-    [ "$(text small.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a narrow window"
-    blank_but small.txt "$top" "$((top + 19))" "$((top + 9)),$((top + 10))" || fail "the narrow window holds more than the two lines"
+    closing_lines_in_40_columns small.txt "$top" "a narrow window"
     [ "$failures" = 0 ] || show small.txt
   else
     fail "no closing screen in a narrow window"; show small.txt
@@ -275,9 +281,7 @@ if cells_with hdrvue.exe resized.txt "Dialect             : FoxBase+"; then
     "$wine" console_cells.exe hdrvue.exe waiting </dev/null >/dev/null 2>&1 || fail "no closing screen's wait before the resize"
     resize 40 20
     if cells_with hdrvue.exe resized.txt "|                     A Little Utility by|"; then
-      [ "$(text resized.txt $((top + 9)))" = "                     A Little Utility by" ] || fail "the title in a window resized to 40 columns"
-      [ "$(text resized.txt $((top + 10)))" = "        $credit" ] || fail "the credit line in a window resized to 40 columns"
-      blank_but resized.txt "$top" "$((top + 19))" "$((top + 9)),$((top + 10))" || fail "the resized window holds more than the two lines"
+      closing_lines_in_40_columns resized.txt "$top" "a window resized to 40 columns"
       [ "$failures" = 0 ] || show resized.txt
     else
       fail "the closing lines were not drawn again for a resized window"; show resized.txt
